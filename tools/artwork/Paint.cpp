@@ -1,0 +1,85 @@
+#include "tools/artwork/Paint.h"
+
+#include <cmath>
+#include <string>
+
+namespace artwork {
+
+namespace {
+constexpr double kHalfPi = 1.57079632679489661923;
+}  // namespace
+
+Rgb Shade(Rgb c, double k) {
+  if (k <= 1.0) return {c.r * k, c.g * k, c.b * k};
+  const double w = k - 1.0;
+  return {c.r + (1.0 - c.r) * w, c.g + (1.0 - c.g) * w, c.b + (1.0 - c.b) * w};
+}
+
+void SetRgb(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+
+void SelectPanelFont(cairo_t* cr, double size) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, size);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+void CentredText(cairo_t* cr, const char* text, double cx, double y, double letterSpacing) {
+  const std::string s(text);
+  // Width of the whole run: the advances of all letters plus the spacing between them.
+  double width = 0.0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    cairo_text_extents_t e;
+    const char one[2] = {s[i], '\0'};
+    cairo_text_extents(cr, one, &e);
+    width += e.x_advance;
+    if (i + 1 < s.size()) width += letterSpacing;
+  }
+  if (letterSpacing == 0.0) {  // let the font kern a plain run
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text, &e);
+    width = e.x_advance;
+    cairo_move_to(cr, std::round(cx - width / 2.0), y);
+    cairo_show_text(cr, text);
+    cairo_new_path(cr);  // text leaves a current point; the next shape must not join it
+    return;
+  }
+  double x = std::round(cx - width / 2.0);
+  for (char c : s) {
+    const char one[2] = {c, '\0'};
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, one, &e);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, one);
+    x += e.x_advance + letterSpacing;
+  }
+  cairo_new_path(cr);
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  const double r = radius;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -kHalfPi, 0.0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0.0, kHalfPi);
+  cairo_arc(cr, x + r, y + h - r, r, kHalfPi, 2.0 * kHalfPi);
+  cairo_arc(cr, x + r, y + r, r, 2.0 * kHalfPi, 3.0 * kHalfPi);
+  cairo_close_path(cr);
+}
+
+void DialVector(double angle, double& dx, double& dy) {
+  dx = std::sin(angle);
+  dy = -std::cos(angle);
+}
+
+double Noise::Next() {
+  state_ ^= state_ << 13;
+  state_ ^= state_ >> 17;
+  state_ ^= state_ << 5;
+  return static_cast<double>(state_) / 4294967296.0;
+}
+
+}  // namespace artwork
