@@ -29,24 +29,22 @@ void SelectPanelFont(cairo_t* cr, double size) {
 }
 
 void CentredText(cairo_t* cr, const char* text, double cx, double y, double letterSpacing) {
-  const std::string s(text);
-  // Width of the whole run: the advances of all letters plus the spacing between them.
-  double width = 0.0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    cairo_text_extents_t e;
-    const char one[2] = {s[i], '\0'};
-    cairo_text_extents(cr, one, &e);
-    width += e.x_advance;
-    if (i + 1 < s.size()) width += letterSpacing;
-  }
-  if (letterSpacing == 0.0) {  // let the font kern a plain run
+  if (letterSpacing == 0.0) {  // a plain run, laid out by the font
     cairo_text_extents_t e;
     cairo_text_extents(cr, text, &e);
-    width = e.x_advance;
-    cairo_move_to(cr, std::round(cx - width / 2.0), y);
+    cairo_move_to(cr, std::round(cx - e.x_advance / 2.0), y);
     cairo_show_text(cr, text);
     cairo_new_path(cr);  // text leaves a current point; the next shape must not join it
     return;
+  }
+  // Spaced run: the advances of all letters plus the spacing between them.
+  const std::string s(text);
+  double width = 0.0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char one[2] = {s[i], '\0'};
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, one, &e);
+    width += e.x_advance + (i + 1 < s.size() ? letterSpacing : 0.0);
   }
   double x = std::round(cx - width / 2.0);
   for (char c : s) {
