@@ -1,0 +1,60 @@
+#pragma once
+// Audio file input and 32-bit float WAV output through libsndfile.
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "host/AtomicFile.h"
+#include "host/AudioSource.h"
+
+namespace bmhost {
+
+// Reads any file libsndfile understands (WAV in any sample format, AIFF, FLAC, ...)
+// as 32-bit float; integer samples are scaled so that full scale is 1.
+class WavReader final : public AudioSource {
+ public:
+  // Throws HostError(kInput) when the file is missing or not readable audio.
+  explicit WavReader(const std::filesystem::path& path);
+  ~WavReader() override;
+  WavReader(const WavReader&) = delete;
+  WavReader& operator=(const WavReader&) = delete;
+
+  int Channels() const override { return mInfo.channels; }
+  int SampleRate() const override { return mInfo.samplerate; }
+  int64_t Frames() const override { return mInfo.frames; }
+  int Read(float* const* channels, int maxFrames) override;
+
+ private:
+  std::filesystem::path mPath;      // for messages
+  SNDFILE* mFile = nullptr;         // open file
+  SF_INFO mInfo{};                  // its format
+  std::vector<float> mInterleaved;  // read buffer, frames x channels
+};
+
+// Writes a WAV file of 32-bit float samples into the temporary file of an AtomicFile.
+// The caller commits the AtomicFile after Close().
+class WavWriter {
+ public:
+  // Throws HostError(kOutput) when the stream cannot be opened.
+  WavWriter(AtomicFile& file, int channels, int sampleRate);
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  // Appends frames from channels[0..channels-1]; throws HostError(kOutput) on failure.
+  void Write(const float* const* channels, int frames);
+  // Completes the header; throws HostError(kOutput) on failure.
+  void Close();
+
+ private:
+  [[noreturn]] void Fail() const;
+
+  AtomicFile& mTarget;              // where the bytes go
+  SNDFILE* mFile = nullptr;         // open stream, null after Close()
+  int mChannels;                    // channel count of every frame
+  std::vector<float> mInterleaved;  // write buffer, frames x channels
+};
+
+}  // namespace bmhost
