@@ -1,0 +1,218 @@
+// Decoding PNG files of every colour type into 32-bit bitmaps, and refusing
+// files that are missing, not PNGs or damaged.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include "platform/lice/LICE_PNG.h"
+#include "tests/editor/TestFiles.h"
+
+namespace {
+
+struct DecodeCase {
+  const char* name;
+  PngSpec spec;
+  std::vector<LICE_pixel> expected;  // row by row
+};
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+
+// Two by two images (some one row high) covering every conversion.
+std::vector<DecodeCase> DecodeCases() {
+  std::vector<DecodeCase> cases;
+  {
+    PngSpec s;  // RGBA 8-bit as it stands
+    s.width = 2; s.height = 1; s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    s.samples = {10, 20, 30, 40, 250, 240, 230, 255};
+    cases.push_back({"Rgba8", s, {LICE_RGBA(10, 20, 30, 40), LICE_RGBA(250, 240, 230, 255)}});
+  }
+  {
+    PngSpec s;  // RGB gets an opaque alpha
+    s.width = 2; s.height = 1; s.colorType = PNG_COLOR_TYPE_RGB;
+    s.samples = {1, 2, 3, 4, 5, 6};
+    cases.push_back({"Rgb8", s, {LICE_RGBA(1, 2, 3, 255), LICE_RGBA(4, 5, 6, 255)}});
+  }
+  {
+    PngSpec s;  // 2-bit palette with partial tRNS: entries past the tRNS list are opaque
+    s.width = 3; s.height = 1; s.colorType = PNG_COLOR_TYPE_PALETTE; s.bitDepth = 2;
+    s.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    s.trnsAlpha = {0, 128};
+    s.samples = {0, 1, 2};
+    cases.push_back({"Palette2WithTrns", s,
+                     {LICE_RGBA(255, 0, 0, 0), LICE_RGBA(0, 255, 0, 128), LICE_RGBA(0, 0, 255, 255)}});
+  }
+  {
+    PngSpec s;  // 8-bit palette without transparency
+    s.width = 2; s.height = 1; s.colorType = PNG_COLOR_TYPE_PALETTE; s.bitDepth = 8;
+    s.palette = {9, 8, 7, 6, 5, 4};
+    s.samples = {1, 0};
+    cases.push_back({"Palette8", s, {LICE_RGBA(6, 5, 4, 255), LICE_RGBA(9, 8, 7, 255)}});
+  }
+  {
+    PngSpec s;  // 1-bit gray expands to 0 and 255
+    s.width = 2; s.height = 1; s.colorType = PNG_COLOR_TYPE_GRAY; s.bitDepth = 1;
+    s.samples = {1, 0};
+    cases.push_back({"Gray1", s, {LICE_RGBA(255, 255, 255, 255), LICE_RGBA(0, 0, 0, 255)}});
+  }
+  {
+    PngSpec s;  // 4-bit gray: 0x7 becomes 0x77
+    s.width = 1; s.height = 1; s.colorType = PNG_COLOR_TYPE_GRAY; s.bitDepth = 4;
+    s.samples = {7};
+    cases.push_back({"Gray4", s, {LICE_RGBA(0x77, 0x77, 0x77, 255)}});
+  }
+  {
+    PngSpec s;  // 8-bit gray with a tRNS key: the key turns transparent
+    s.width = 2; s.height = 1; s.colorType = PNG_COLOR_TYPE_GRAY;
+    s.trnsColor = {50};
+    s.samples = {50, 51};
+    cases.push_back({"Gray8WithTrnsKey", s, {LICE_RGBA(50, 50, 50, 0), LICE_RGBA(51, 51, 51, 255)}});
+  }
+  {
+    PngSpec s;  // gray + alpha
+    s.width = 1; s.height = 1; s.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    s.samples = {200, 17};
+    cases.push_back({"GrayAlpha8", s, {LICE_RGBA(200, 200, 200, 17)}});
+  }
+  {
+    PngSpec s;  // RGB with a tRNS colour key
+    s.width = 2; s.height = 1; s.colorType = PNG_COLOR_TYPE_RGB;
+    s.trnsColor = {1, 2, 3};
+    s.samples = {1, 2, 3, 1, 2, 4};
+    cases.push_back({"Rgb8WithTrnsKey", s, {LICE_RGBA(1, 2, 3, 0), LICE_RGBA(1, 2, 4, 255)}});
+  }
+  {
+    PngSpec s;  // 16-bit channels keep their high byte
+    s.width = 1; s.height = 1; s.colorType = PNG_COLOR_TYPE_RGB_ALPHA; s.bitDepth = 16;
+    s.samples = {0x12ff, 0x3400, 0xff80, 0x80ff};
+    cases.push_back({"Rgba16", s, {LICE_RGBA(0x12, 0x34, 0xff, 0x80)}});
+  }
+  {
+    PngSpec s;  // 16-bit gray
+    s.width = 1; s.height = 1; s.colorType = PNG_COLOR_TYPE_GRAY; s.bitDepth = 16;
+    s.samples = {0xabcd};
+    cases.push_back({"Gray16", s, {LICE_RGBA(0xab, 0xab, 0xab, 255)}});
+  }
+  {
+    PngSpec s;  // Adam7 interlacing, 9 by 9 so that every pass holds pixels
+    s.width = 9; s.height = 9; s.colorType = PNG_COLOR_TYPE_RGB_ALPHA; s.interlaced = true;
+    std::vector<LICE_pixel> want;
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 9; ++x) {
+        const std::uint16_t r = std::uint16_t(x * 20), g = std::uint16_t(y * 20), b = std::uint16_t(x + y),
+                            a = std::uint16_t(255 - x - y);
+        s.samples.insert(s.samples.end(), {r, g, b, a});
+        want.push_back(LICE_RGBA(r, g, b, a));
+      }
+    cases.push_back({"Rgba8Interlaced", s, want});
+  }
+  return cases;
+}
+
+class PngDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PngDecode, ExpandsToEightBitRgbaWithStraightAlpha) {
+  const DecodeCase& c = GetParam();
+  ScratchDir dir;
+  const std::string path = dir.File("image.png");
+  ASSERT_TRUE(WriteTestPng(path, c.spec));
+
+  auto bmp = LICE_LoadPNG(path.c_str());
+  ASSERT_NE(bmp, nullptr);
+  ASSERT_EQ(bmp->getWidth(), c.spec.width);
+  ASSERT_EQ(bmp->getHeight(), c.spec.height);
+  for (int y = 0; y < c.spec.height; ++y)
+    for (int x = 0; x < c.spec.width; ++x)
+      EXPECT_EQ(bmp->getPixel(x, y), c.expected[std::size_t(y) * c.spec.width + x])
+          << "pixel " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourTypes, PngDecode, ::testing::ValuesIn(DecodeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A valid 4 by 4 RGBA file to damage.
+std::vector<std::uint8_t> ValidPngBytes(const ScratchDir& dir) {
+  PngSpec s;
+  s.width = 4; s.height = 4; s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (int i = 0; i < 16; ++i) s.samples.insert(s.samples.end(), {std::uint16_t(i * 16), 7, 8, 255});
+  const std::string path = dir.File("valid.png");
+  if (!WriteTestPng(path, s)) return {};
+  return ReadBytes(path);
+}
+
+struct BadFileCase {
+  const char* name;
+  // Makes the file's bytes from a valid PNG's; an empty optional-like flag
+  // writes no file at all.
+  std::vector<std::uint8_t> (*make)(std::vector<std::uint8_t> valid);
+  bool writeFile;
+};
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+
+const BadFileCase kBadFiles[] = {
+    {"Missing", [](std::vector<std::uint8_t> v) { return v; }, false},
+    {"Empty", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }, true},
+    {"NotAPng", [](std::vector<std::uint8_t>) {
+       const char text[] = "GIF89a this is no PNG file at all";
+       return std::vector<std::uint8_t>(text, text + sizeof text);
+     }, true},
+    {"SignatureOnly", [](std::vector<std::uint8_t> v) { v.resize(8); return v; }, true},
+    {"TruncatedInHeader", [](std::vector<std::uint8_t> v) { v.resize(20); return v; }, true},
+    {"TruncatedInData", [](std::vector<std::uint8_t> v) { v.resize(v.size() - 20); return v; }, true},
+    {"CorruptHeaderCrc", [](std::vector<std::uint8_t> v) { v[16] ^= 0x01; return v; }, true},  // width byte
+    {"CorruptImageData", [](std::vector<std::uint8_t> v) { v[v.size() - 20] ^= 0xff; return v; }, true},
+    {"HugeDimensions", [](std::vector<std::uint8_t> v) {
+       // IHDR width 0x00100000 with a matching CRC.
+       v[16] = 0x00; v[17] = 0x10; v[18] = 0x00; v[19] = 0x00;
+       const unsigned long crc = crc32(crc32(0, nullptr, 0), v.data() + 12, 17);
+       v[29] = std::uint8_t(crc >> 24); v[30] = std::uint8_t(crc >> 16);
+       v[31] = std::uint8_t(crc >> 8); v[32] = std::uint8_t(crc);
+       return v;
+     }, true},
+};
+
+class PngBadFile : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(PngBadFile, GivesNoBitmap) {
+  ScratchDir dir;
+  const auto valid = ValidPngBytes(dir);
+  ASSERT_GT(valid.size(), 40u);
+  const std::string path = dir.File("bad.png");
+  if (GetParam().writeFile) WriteBytes(path, GetParam().make(valid));
+  EXPECT_EQ(LICE_LoadPNG(path.c_str()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PngBadFile, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PngDecode, NullOrEmptyPathGivesNoBitmap) {
+  EXPECT_EQ(LICE_LoadPNG(nullptr), nullptr);
+  EXPECT_EQ(LICE_LoadPNG(""), nullptr);
+}
+
+TEST(PngWrite, WrittenBitmapReadsBackUnchanged) {
+  ScratchDir dir;
+  LICE_IBitmap bmp;
+  ASSERT_TRUE(bmp.resize(3, 2));
+  const LICE_pixel px[6] = {LICE_RGBA(1, 2, 3, 4), LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 0, 0),
+                            LICE_RGBA(9, 99, 199, 128), LICE_RGBA(7, 7, 7, 7), LICE_RGBA(255, 255, 255, 255)};
+  for (int i = 0; i < 6; ++i) bmp.setPixel(i % 3, i / 3, px[i]);
+  const std::string path = dir.File("out.png");
+  ASSERT_TRUE(LICE_WritePNG(path.c_str(), bmp));
+  auto back = LICE_LoadPNG(path.c_str());
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->getWidth(), 3);
+  ASSERT_EQ(back->getHeight(), 2);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(back->getPixel(i % 3, i / 3), px[i]) << i;
+}
+
+TEST(PngWrite, UnwritablePathFailsAndEmptyBitmapIsRefused) {
+  ScratchDir dir;
+  LICE_IBitmap bmp;
+  EXPECT_FALSE(LICE_WritePNG(dir.File("empty.png").c_str(), bmp));
+  ASSERT_TRUE(bmp.resize(1, 1));
+  EXPECT_FALSE(LICE_WritePNG(dir.File("no/such/folder.png").c_str(), bmp));
+}
+
+}  // namespace
