@@ -1,0 +1,181 @@
+#include <cmath>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "dsp/OverGSets.h"
+#include "dsp/TDSG.h"
+
+namespace {
+
+void ExpectRingsZero(const OverG& f)
+{
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(f.xHist[i], 0.0);
+    EXPECT_EQ(f.yHist[i], 0.0);
+  }
+  EXPECT_EQ(f.pos, 0u);
+}
+
+void ExpectCoefficients(const OverG& f, std::uint32_t rowFactor)
+{
+  const OverGRow& row = kOverGSets[rowFactor - 2];
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(f.a[i], row[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.b[i], row[7 + i]);
+}
+
+void ExpectSameOverG(const OverG& x, const OverG& y)
+{
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(x.a[i], y.a[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(x.b[i], y.b[i]);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(x.xHist[i], y.xHist[i]);
+    EXPECT_EQ(x.yHist[i], y.yHist[i]);
+  }
+  EXPECT_EQ(x.pos, y.pos);
+}
+
+TEST(TDSGCreation, InitialValues)
+{
+  const TDSG s;
+  EXPECT_EQ(s.N, 16u);
+  EXPECT_EQ(s.lastN, 16u);
+  EXPECT_EQ(s.drive, 1.25);
+  EXPECT_EQ(s.curve, 0.0005);
+  ASSERT_TRUE(s.up && s.down && s.outState && s.dc);
+  EXPECT_NE(s.up.get(), s.down.get());
+  ExpectRingsZero(*s.up);
+  ExpectRingsZero(*s.down);
+  ExpectCoefficients(*s.up, 16);
+  ExpectCoefficients(*s.down, 16);
+  for (const OutSection& sec : *s.outState) {
+    EXPECT_EQ(sec.w0, 1e-20);
+    EXPECT_EQ(sec.w1, 1e-20);
+    EXPECT_EQ(sec.w2, 1e-20);
+    EXPECT_EQ(sec.spare, 1e-20);
+  }
+  EXPECT_EQ(s.dc->x1, 0.0);
+  EXPECT_EQ(s.dc->y1, 0.0);
+  EXPECT_EQ(s.dc->g, 0.93);
+  EXPECT_EQ(s.dc->c, 0.86);
+}
+
+TEST(TDSGSetup, FirstSetupAtFactor16)
+{
+  TDSG s;
+  s.Setup(16, 1251.0, 44100.0);
+  EXPECT_EQ(s.N, 16u);
+  EXPECT_EQ(s.lastN, 16u);
+  EXPECT_EQ(s.drive, 1251.0);
+  EXPECT_EQ(s.curve, 0.7);
+  EXPECT_EQ(s.knee, 0.7142857142857143);
+  EXPECT_EQ(s.floorLevel, 0.35714285714285715);
+  EXPECT_EQ(s.dc->c, 0.9872942007862033);
+  EXPECT_EQ(s.dc->y1, 0.0);
+  ExpectRingsZero(*s.up);
+  ExpectRingsZero(*s.down);
+  for (const OutSection& sec : *s.outState) EXPECT_EQ(sec.w1, 1e-20);
+}
+
+TEST(TDSGSetup, RepeatedSetupLeavesRunningStateAlone)
+{
+  TDSG s, reference;
+  s.Setup(24, 50.0, 48000.0);
+  reference.Setup(24, 50.0, 48000.0);
+  for (int n = 0; n < 40; ++n) {
+    const double x = 0.4 * std::sin(0.05 * n);
+    ASSERT_EQ(s.Run(x), reference.Run(x));
+  }
+  s.Setup(24, 50.0, 48000.0);
+  ExpectSameOverG(*s.up, *reference.up);
+  ExpectSameOverG(*s.down, *reference.down);
+  for (int n = 40; n < 80; ++n) {
+    const double x = 0.4 * std::sin(0.05 * n);
+    ASSERT_EQ(s.Run(x), reference.Run(x)) << "sample " << n;
+  }
+}
+
+TEST(TDSGSetup, FactorChangeClearsOnlyTheOversamplingHistories)
+{
+  TDSG s;
+  s.Setup(16, 100.0, 44100.0);
+  for (int n = 0; n < 30; ++n) s.Run(0.3 * std::sin(0.1 * n));
+  const double dcState = s.dc->y1;
+  const TDSG::OutState out = *s.outState;
+  ASSERT_NE(s.up->yHist[1], 0.0);
+
+  s.Setup(64, 100.0, 44100.0);
+  EXPECT_EQ(s.lastN, 64u);
+  ExpectRingsZero(*s.up);
+  ExpectRingsZero(*s.down);
+  ExpectCoefficients(*s.up, 64);
+  ExpectCoefficients(*s.down, 64);
+  EXPECT_EQ(s.dc->y1, dcState);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ((*s.outState)[i].w1, out[i].w1);
+    EXPECT_EQ((*s.outState)[i].w2, out[i].w2);
+  }
+
+  s.Run(0.2);
+  s.Setup(16, 100.0, 44100.0);
+  EXPECT_EQ(s.lastN, 16u);
+  ExpectRingsZero(*s.up);
+  ExpectRingsZero(*s.down);
+}
+
+struct FactorCase {
+  std::uint32_t factor;
+  std::uint32_t rowFactor;  // row loaded into up and down
+};
+
+class TDSGSetupFactor : public ::testing::TestWithParam<FactorCase> {};
+
+TEST_P(TDSGSetupFactor, StoresFactorLoadsRowAndDesignsDcForTheFactor)
+{
+  const FactorCase c = GetParam();
+  TDSG s;
+  s.Setup(16, 10.0, 44100.0);
+  s.Run(0.5);
+  s.Setup(c.factor, 10.0, 44100.0);
+  EXPECT_EQ(s.N, c.factor);
+  EXPECT_EQ(s.lastN, c.factor);
+  if (c.factor != 16) {
+    ExpectRingsZero(*s.up);
+    ExpectRingsZero(*s.down);
+  }
+  ExpectCoefficients(*s.up, c.rowFactor);
+  ExpectCoefficients(*s.down, c.rowFactor);
+  EXPECT_EQ(s.dc->c, std::exp(-9022.654101109885 / (static_cast<double>(c.factor) * 44100.0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, TDSGSetupFactor,
+                         ::testing::Values(FactorCase{0, 16}, FactorCase{1, 16}, FactorCase{2, 2},
+                                           FactorCase{5, 5}, FactorCase{16, 16},
+                                           FactorCase{64, 64}, FactorCase{65, 16},
+                                           FactorCase{2147483648u, 16},
+                                           FactorCase{4294967295u, 16}));
+
+TEST(TDSGSetup, DcCoefficientAtTheEdges)
+{
+  TDSG s;
+  s.Setup(0, 10.0, 44100.0);
+  EXPECT_EQ(s.dc->c, 0.0);
+  s.Setup(2147483648u, 10.0, 44100.0);
+  EXPECT_LT(s.dc->c, 1.0);
+  EXPECT_GT(s.dc->c, 0.9999999);
+  for (std::uint32_t factor : {1u, 16u, 64u}) {
+    s.Setup(factor, 10.0, 0.0);
+    EXPECT_EQ(s.dc->c, 0.0) << "factor " << factor;
+  }
+}
+
+TEST(TDSGSetup, DriveStoredUnchanged)
+{
+  TDSG s;
+  for (double drive : {1.0, 10001.0, 0.0, -3.5, 1e300}) {
+    s.Setup(16, drive, 44100.0);
+    EXPECT_EQ(s.drive, drive);
+  }
+}
+
+}  // namespace
