@@ -266,6 +266,22 @@ TEST(IPlugBase, MakeDefaultPresetFillsOnlyUnfilledSlots) {
   EXPECT_EQ(drive, 7.0);
 }
 
+void* FailingRealloc(void*, std::size_t) { return nullptr; }
+
+TEST(IPlugBase, PresetWithoutMemoryStaysUnfilledAndChunkUnchanged) {
+  TestPlug plug;
+  ByteChunk c;
+  c.PutDouble(3.0);
+  auto prev = WDL_HeapBuf::SetReallocFunction(&FailingRealloc);
+  const bool serialized = plug.SerializeParams(&c);
+  plug.MakeDefaultPreset("-", 1);
+  WDL_HeapBuf::SetReallocFunction(prev);
+  EXPECT_FALSE(serialized);
+  EXPECT_EQ(c.Size(), 8);
+  EXPECT_FALSE(plug.GetPreset(0)->mInitialized);
+  EXPECT_STREQ(plug.GetPresetName(0), "empty");
+}
+
 TEST(IPlugBase, PruneRemovesUnfilledSlots) {
   TestPlug plug("1-1 2-2", 3);
   plug.MakeDefaultPreset("-", 1);
