@@ -44,15 +44,20 @@ std::string NormalizeParamName(std::string_view name) {
 
 ParamTable::ParamTable(std::vector<ParamEntry> entries) : mEntries(std::move(entries)) {}
 
-const ParamEntry& ParamTable::Find(std::string_view key) const {
+const ParamEntry* ParamTable::TryFind(std::string_view key) const {
   const std::string wanted = NormalizeParamName(key);
   for (const ParamEntry& e : mEntries)
-    if (NormalizeParamName(e.name) == wanted) return e;
+    if (NormalizeParamName(e.name) == wanted) return &e;
   if (AllDigits(wanted)) {
     const unsigned long id = std::stoul(wanted);
     for (const ParamEntry& e : mEntries)
-      if (e.id == id) return e;
+      if (e.id == id) return &e;
   }
+  return nullptr;
+}
+
+const ParamEntry& ParamTable::Find(std::string_view key) const {
+  if (const ParamEntry* e = TryFind(key)) return *e;
   std::string known;
   for (const ParamEntry& e : mEntries) known += (known.empty() ? "" : ", ") + e.name;
   if (known.empty()) known = "none";

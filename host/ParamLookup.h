@@ -36,6 +36,8 @@ class ParamTable {
   // The parameter a key names; throws HostError(kUsage) naming the known parameters
   // when there is none.
   const ParamEntry& Find(std::string_view key) const;
+  // The parameter a key names, or null.
+  const ParamEntry* TryFind(std::string_view key) const;
   const std::vector<ParamEntry>& Entries() const { return mEntries; }
 
   // Resolves a list of NAME=VALUE arguments in order.

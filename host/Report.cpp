@@ -69,7 +69,9 @@ std::string FormatSummary(const RenderSummary& s) {
                    FormatDbfs(s.input.Peak()).c_str(), FormatDbfs(s.input.Rms()).c_str());
   out += StrFormat("output:   %s, 32-bit float, peak %s, RMS %s\n", s.outputName.c_str(),
                    FormatDbfs(s.output.Peak()).c_str(), FormatDbfs(s.output.Rms()).c_str());
-  if (s.offline)
+  if (s.factor == 0) {
+    // The component has no QUALITY parameter: no factor to report.
+  } else if (s.offline)
     out += StrFormat("factor:   N = %u, the oversampling factor (offline render: top of the band at %d Hz)\n",
                      s.factor, s.sampleRate);
   else

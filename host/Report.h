@@ -41,7 +41,7 @@ struct RenderSummary {
   int64_t frames = 0;       // per channel
   LevelMeter input;         // over all input samples
   LevelMeter output;        // over all output samples
-  unsigned factor = 0;      // oversampling factor N of the drive stage
+  unsigned factor = 0;      // oversampling factor N of the drive stage; 0: not known
   double quality = 0.0;     // QUALITY value it follows from
   bool offline = false;     // offline render declared
   double seconds = 0.0;     // wall-clock time of the render

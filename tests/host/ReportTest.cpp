@@ -89,6 +89,8 @@ TEST(Report, SummaryStatesLevelsFactorAndSpeed) {
   EXPECT_NE(bmhost::FormatSummary(s).find("1 channel, "), std::string::npos);
   EXPECT_NE(bmhost::FormatSummary(s).find("N = 64, the oversampling factor (offline render: top of the band at 44100 Hz)"),
             std::string::npos);
+  s.factor = 0;  // a component without QUALITY: no factor line
+  EXPECT_EQ(bmhost::FormatSummary(s).find("factor:"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "host/RenderJob.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "host/AtomicFile.h"
+#include "host/AudioSource.h"
+#include "host/Component.h"
+#include "host/DemoSynth.h"
+#include "host/HostError.h"
+#include "host/Interrupt.h"
+#include "host/OversamplingFactor.h"
+#include "host/ParamLookup.h"
+#include "host/StateFile.h"
+#include "host/WavFile.h"
+
+namespace bmhost {
+
+namespace {
+
+void CheckOptions(const RenderOptions& o) {
+  if (o.block < 1 || o.block > kMaxBlock)
+    throw HostError(ExitCode::kUsage, "--block must be between 1 and " + std::to_string(kMaxBlock) + ", got " +
+                                          std::to_string(o.block));
+  if (o.input.empty() && (o.demoRate < kMinDemoRate || o.demoRate > kMaxDemoRate))
+    throw HostError(ExitCode::kUsage, "--rate must be between " + std::to_string(kMinDemoRate) + " and " +
+                                          std::to_string(kMaxDemoRate) + " Hz, got " + std::to_string(o.demoRate));
+  if (o.output.empty()) throw HostError(ExitCode::kUsage, "no output file given (-o OUT.wav)");
+}
+
+std::unique_ptr<AudioSource> OpenSource(const RenderOptions& o) {
+  if (o.input.empty()) return std::make_unique<BufferSource>(SynthesizeDemo(o.demoRate), o.demoRate);
+  auto reader = std::make_unique<WavReader>(o.input);
+  if (reader->Channels() != 1 && reader->Channels() != 2)
+    throw HostError(ExitCode::kInput, "input file '" + o.input + "' has " + std::to_string(reader->Channels()) +
+                                          " channels; only mono and stereo are supported");
+  return reader;
+}
+
+// Planar buffers of one block.
+struct Block {
+  Block(int channels, int frames)
+      : data(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames))) {
+    for (auto& ch : data) ptr.push_back(ch.data());
+  }
+  std::vector<std::vector<float>> data;  // samples per channel
+  std::vector<float*> ptr;               // channel pointers for the calls
+};
+
+// The QUALITY value the component ends with, exactly as it holds it when its
+// saved state carries every parameter value; else as the parameter request reads it.
+double QualityValue(AUHost& host, const ParamTable& table, const ParamEntry& quality) {
+  const PlistHandle state = CurrentState(host);
+  const auto& entries = table.Entries();
+  bool idsAreIndices = true;
+  for (size_t i = 0; i < entries.size(); ++i) idsAreIndices = idsAreIndices && entries[i].id == i;
+  if (idsAreIndices)
+    if (auto v = StateParamValue(static_cast<plist_t>(state.get()), quality.id, entries.size())) return *v;
+  AudioUnitParameterValue value = 0.0f;
+  Require(host.GetParameter(quality.id, &value), "report QUALITY");
+  return value;
+}
+
+}  // namespace
+
+RenderSummary RunRender(const RenderOptions& o) {
+  CheckOptions(o);
+
+  // Everything that can be refused is checked before any file is written.
+  std::unique_ptr<AudioSource> source = OpenSource(o);
+  const int channels = source->Channels();
+  const int rate = source->SampleRate();
+
+  OpenComponent component = OpenComponentAt(o.component);
+  AUHost& host = *component.host;
+  const ParamTable table = ReadParamTable(host);
+  const std::vector<ParamAssignment> assignments = table.Resolve(o.settings);
+
+  const uint32_t nch = static_cast<uint32_t>(channels);
+  Require(host.SetChannels(nch, nch, rate),
+          "take " + std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") + " in and out");
+  Require(host.SetMaximumFramesPerSlice(static_cast<uint32_t>(o.block)),
+          "take blocks of " + std::to_string(o.block) + " frames");
+  Require(host.SetSampleRate(rate), "run at " + std::to_string(rate) + " Hz");
+  Require(host.Initialize(), "initialise");
+  if (!o.stateIn.empty()) RestoreStateFile(host, o.stateIn);
+  for (const ParamAssignment& a : assignments) {
+    // The request carries a 32-bit number; a larger magnitude goes as the largest
+    // one, which the component brings into the parameter's range like any other.
+    const double v = std::clamp(a.value, -double(FLT_MAX), double(FLT_MAX));
+    Require(host.SetParameter(a.id, static_cast<AudioUnitParameterValue>(v)), "set " + a.name);
+  }
+  if (o.offline) Require(host.SetOfflineRender(true), "render offline");
+
+  RenderSummary summary;
+  summary.inputName = o.input.empty() ? "demo" : o.input;
+  summary.outputName = o.output;
+  summary.channels = channels;
+  summary.sampleRate = rate;
+  summary.offline = o.offline;
+
+  AtomicFile outFile(o.output);
+  WavWriter writer(outFile, channels, rate);
+  Block in(channels, o.block), out(channels, o.block);
+  ProgressBar progress(stderr, o.showProgress, source->Frames());
+  const auto start = std::chrono::steady_clock::now();
+  int64_t done = 0;
+  progress.Update(0);
+  for (;;) {
+    if (InterruptRequested())
+      throw HostError(ExitCode::kInterrupted, "interrupted; '" + o.output + "' left as it was");
+    const int n = source->Read(in.ptr.data(), o.block);
+    if (n == 0) break;
+    for (int c = 0; c < channels; ++c) summary.input.Add(in.ptr[c], static_cast<size_t>(n));
+    Require(host.Render(in.ptr.data(), nch, out.ptr.data(), nch, static_cast<uint32_t>(n)),
+            "render frames " + std::to_string(done) + " to " + std::to_string(done + n));
+    for (int c = 0; c < channels; ++c) summary.output.Add(out.ptr[c], static_cast<size_t>(n));
+    writer.Write(out.ptr.data(), n);
+    done += n;
+    progress.Update(done);
+  }
+  writer.Close();
+  summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  summary.frames = done;
+  progress.Clear();
+
+  // The state file is prepared before either file takes its place, so that a
+  // failure leaves both as they were.
+  std::unique_ptr<AtomicFile> stateFile;
+  if (!o.stateOut.empty()) {
+    stateFile = std::make_unique<AtomicFile>(o.stateOut);
+    stateFile->Write(StateXml(host));
+  }
+
+  if (const ParamEntry* quality = table.TryFind("QUALITY")) {
+    summary.quality = QualityValue(host, table, *quality);
+    summary.factor = OversamplingFactor(rate, summary.quality, o.offline);
+  }
+
+  outFile.Commit();
+  if (stateFile) stateFile->Commit();
+  return summary;
+}
+
+}  // namespace bmhost

@@ -1,0 +1,81 @@
+// brindlemoor: the command line. Wiring of the subcommands and their options to
+// the jobs that carry them out, and the one place that turns errors into
+// messages and exit statuses.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "host/Commands.h"
+#include "host/HostError.h"
+#include "host/InfoCommand.h"
+#include "host/Interrupt.h"
+#include "host/RenderJob.h"
+
+namespace {
+
+// Prints "brindlemoor: <message>" as a single line on stderr.
+int Fail(bmhost::ExitCode code, std::string message) {
+  for (char& c : message)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "brindlemoor: %s\n", message.c_str());
+  return static_cast<int>(code);
+}
+
+void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
+  CLI::App* cmd = app.add_subcommand("render", "Render an audio file (or the built-in demo) through the effect");
+  cmd->add_option("input", o.input, "Input audio file, mono or stereo (default: the built-in demo)");
+  cmd->add_option("-o,--output", o.output, "Output WAV file, 32-bit float")->required();
+  cmd->add_option("--component", o.component, "Component bundle")->capture_default_str();
+  cmd->add_option("--block", o.block, "Frames per render call")->capture_default_str();
+  cmd->add_option("--set", o.settings, "Set a parameter: NAME=VALUE (name in any case, _ for space, or id)")
+      ->allow_extra_args(false)
+      ->type_name("NAME=VALUE");
+  cmd->add_flag("--offline", o.offline, "Declare offline rendering (top oversampling factor)");
+  cmd->add_option("--state", o.stateIn, "Restore a saved state (.aupreset) before --set");
+  cmd->add_option("--save-state", o.stateOut, "Save the state (.aupreset) after rendering");
+  CLI::Option* rate = cmd->add_option("--rate", o.demoRate, "Sample rate of the demo, Hz")->capture_default_str();
+  cmd->callback([&o, rate] {
+    if (!o.input.empty() && rate->count() > 0)
+      throw bmhost::HostError(bmhost::ExitCode::kUsage, "--rate applies only to the demo, not to an input file");
+    o.showProgress = isatty(STDERR_FILENO) != 0;
+    bmhost::InstallInterruptHandlers();
+    const bmhost::RenderSummary summary = bmhost::RunRender(o);
+    std::fputs(bmhost::FormatSummary(summary).c_str(), stdout);
+  });
+}
+
+void AddInfoCommand(CLI::App& app, std::string& component) {
+  CLI::App* cmd = app.add_subcommand("info", "Describe the component, its parameters and presets");
+  cmd->add_option("--component", component, "Component bundle")->capture_default_str();
+  cmd->callback([&component] { std::fputs(bmhost::DescribeComponent(component).c_str(), stdout); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Renders audio through the Brindlemoor effect component.", "brindlemoor"};
+  app.require_subcommand(1);
+  bmhost::RenderOptions render;
+  render.component = bmhost::DefaultComponentPath();
+  std::string infoComponent = bmhost::DefaultComponentPath();
+  AddRenderCommand(app, render);
+  AddInfoCommand(app, infoComponent);
+#ifdef BRINDLEMOOR_HAS_EDITOR_COMMAND
+  bmhost::AddEditorCommand(app);
+#endif
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    return Fail(bmhost::ExitCode::kUsage, std::string(e.what()) + " (see brindlemoor --help)");
+  } catch (const bmhost::HostError& e) {
+    return Fail(e.Code(), e.what());
+  } catch (const std::exception& e) {
+    return Fail(bmhost::ExitCode::kInternal, std::string("internal error: ") + e.what());
+  }
+  return 0;
+}
