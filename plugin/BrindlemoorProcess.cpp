@@ -1,0 +1,151 @@
+// Block processing: the silence gate, the choice of the oversampling factor
+// and the two channel chains.
+
+#include <cmath>
+#include <cstdint>
+
+#include "plugin/Brindlemoor.h"
+
+namespace {
+
+// One channel's records, taken from the owning fields at the block start.
+struct Chain {
+  Biquad& preShelf;
+  Biquad& hiCut;
+  Biquad& loCut;
+  TDSG& drive;
+  OnePole& bass;
+  Biquad& mid;
+  Biquad& treble;
+
+  // input shelf -> HIGH CUT -> LOW CUT -> drive stage -> BASS (s - lowpass(s))
+  // -> MID -> TREBLE -> VOLUME. A sample that is not finite enters as 0, so
+  // that no filter state ever holds a NaN or an infinity.
+  [[gnu::always_inline]] inline double Run(double x, double volume)
+  {
+    if (!std::isfinite(x)) x = 0.0;
+    const double a = preShelf.Process(x);
+    const double b = hiCut.Process(a);
+    const double c = loCut.Process(b);
+    const double s = drive.Run(c);
+    const double lp = bass.Process(s);
+    const double e = mid.Process(s - lp);
+    const double f = treble.Process(e);
+    return f * volume;
+  }
+};
+
+// Oversampling bands by sample rate: N = trunc(floor(quality * k) + d),
+// the band's top while rendering offline.
+struct Band {
+  double k;           // factor range above the bottom
+  double d;           // bottom plus a quarter
+  std::uint32_t bottom;
+  std::uint32_t top;
+};
+
+constexpr Band kBand1{48.0, 16.25, 16, 64};  // below 65000 Hz
+constexpr Band kBand2{24.0, 8.25, 8, 32};    // 65000 Hz to below 130000 Hz
+constexpr Band kBand3{12.0, 4.25, 4, 16};    // 130000 Hz and above
+
+}  // namespace
+
+bool Brindlemoor::NotSilence(const double* samples, int n)
+{
+  // !(|x| < threshold) also holds for a NaN.
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(samples[i]) < kSilenceThreshold)) return true;
+  return false;
+}
+
+void Brindlemoor::UpdateGate(Channel channel, const double* samples, int n)
+{
+  bool& active = channel == Channel::Left ? activeL : activeR;
+  std::uint32_t& count = channel == Channel::Left ? countL : countR;
+  const bool sounding = NotSilence(samples, n);
+  if (sounding != active) {
+    active = sounding;
+    count = 0;
+  }
+}
+
+bool Brindlemoor::GateOpen(Channel channel) const
+{
+  if (channel == Channel::Left) return activeL || countL < holdSamples;
+  return activeR || countR < holdSamples;
+}
+
+void Brindlemoor::RearmGate()
+{
+  activeL = true;
+  activeR = true;
+  holdSamples = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::ceil(holdTime * sampleRate)));
+  countL = 0;
+  countR = 0;
+}
+
+void Brindlemoor::setN()
+{
+  const Band& band = sampleRate < 65000.0 ? kBand1 : sampleRate < 130000.0 ? kBand2 : kBand3;
+  double n = std::floor(quality * band.k) + band.d;
+  // quality holds 0..1, which keeps n inside the band; the limits only make
+  // sure the conversion is always defined.
+  if (!(n >= band.bottom)) n = band.bottom;
+  if (n > band.top) n = band.top;
+  N = static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
+  if (IsRenderingOffline()) N = band.top;
+}
+
+void Brindlemoor::SetupDriveStages()
+{
+  setN();
+  tdsgL->Setup(N, drive, sampleRate);
+  tdsgR->Setup(N, drive, sampleRate);
+}
+
+// Order per block: the left gate, the right gate, the drive stages' set-up
+// (also for an empty block); then per frame both inputs are read before either
+// output is written, the left chain runs before the right one, so outputs may
+// alias either input.
+void Brindlemoor::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
+{
+  const double* inL = inputs[0];
+  const double* inR = inputs[1];
+  double* outL = outputs[0];
+  double* outR = outputs[1];
+
+  UpdateGate(Channel::Left, inL, nFrames);
+  UpdateGate(Channel::Right, inR, nFrames);
+  SetupDriveStages();
+  if (nFrames <= 0) return;
+
+  if (!power) {
+    for (int i = 0; i < nFrames; ++i) {
+      const double xL = inL[i];
+      const double xR = inR[i];
+      outL[i] = xL;
+      outR[i] = xR;
+    }
+    return;
+  }
+
+  Chain left{*preShelfL, *hiCutL, *loCutL, *tdsgL, *bassL, *midL, *trebleL};
+  Chain right{*preShelfR, *hiCutR, *loCutR, *tdsgR, *bassR, *midR, *trebleR};
+  const double gain = volume;
+  for (int i = 0; i < nFrames; ++i) {
+    const double xL = inL[i];
+    const double xR = inR[i];
+    double yL = xL;
+    double yR = xR;
+    if (GateOpen(Channel::Left)) {
+      yL = left.Run(xL, gain);
+      ++countL;
+    }
+    if (GateOpen(Channel::Right)) {
+      yR = right.Run(xR, gain);
+      ++countR;
+    }
+    outL[i] = yL;
+    outR[i] = yR;
+  }
+}

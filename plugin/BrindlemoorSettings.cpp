@@ -1,0 +1,162 @@
+// Settings: the parameter handler, the reset handler and the filter designs
+// they run. Every expression is evaluated left to right as written, products
+// and quotients before sums; 6.283185307179586 is the double nearest to 2 pi.
+
+#include <cmath>
+
+#include "plugin/Brindlemoor.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
+
+// Fixed input shelf by sample-rate band: exponent e (A = 10^e, a shelf of
+// 40 e dB) and 2 pi times the corner.
+struct ShelfBand {
+  double exponent;
+  double twoPiCorner;
+};
+
+constexpr ShelfBand kShelfBand1{-0.9875, 62831.853071795864};  // below 65000 Hz: 10000 Hz, -39.5 dB
+constexpr ShelfBand kShelfBand2{-3.5, 274524.93244129047};     // below 130000 Hz: 43692 Hz, -140 dB
+constexpr ShelfBand kShelfBand3{-4.0, 540353.9364174444};      // otherwise: 86000 Hz, -160 dB
+
+}  // namespace
+
+double Brindlemoor::CornerAngle(double twoPiF) const
+{
+  const double w = twoPiF / sampleRate;
+  if (w < kPi) return w;
+  return kCornerLimit * kTwoPi;
+}
+
+void Brindlemoor::DesignLowCut()
+{
+  const double w = CornerAngle(loCutHz * kTwoPi);
+  loCutL->SetHighPass(w);
+  loCutR->SetHighPass(w);
+}
+
+void Brindlemoor::DesignHighCut()
+{
+  const double w = CornerAngle(hiCutHz * kTwoPi);
+  hiCutL->SetLowPass(w);
+  hiCutR->SetLowPass(w);
+}
+
+void Brindlemoor::DesignMid()
+{
+  const double w = CornerAngle(midHz * kTwoPi);
+  const double A = std::pow(10.0, midDb / 40.0);
+  midL->SetPeak(w, A);
+  midR->SetPeak(w, A);
+}
+
+void Brindlemoor::DesignTreble()
+{
+  // Shelf at 1000 + 11000 t Hz with a gain of 8 t - 16 dB.
+  const double w = CornerAngle((treble * 11000.0 + 1000.0) * kTwoPi);
+  const double A = std::pow(10.0, (treble * 8.0 - 16.0) / 40.0);
+  trebleL->SetHighShelf(w, A);
+  trebleR->SetHighShelf(w, A);
+}
+
+void Brindlemoor::DesignBass()
+{
+  // c = exp(bassHz * -2 pi / sampleRate)
+  bassL->SetLowPass(bassHz, sampleRate);
+  bassR->SetLowPass(bassHz, sampleRate);
+}
+
+void Brindlemoor::DesignInputShelf()
+{
+  // A rate that is not a number fails both tests and takes the last band.
+  const ShelfBand& band = sampleRate < 65000.0 ? kShelfBand1 : sampleRate < 130000.0 ? kShelfBand2 : kShelfBand3;
+  const double A = std::pow(10.0, band.exponent);
+  const double w = CornerAngle(band.twoPiCorner);
+  preShelfL->SetHighShelf(w, A);
+  preShelfR->SetHighShelf(w, A);
+}
+
+void Brindlemoor::OnParamChange(int paramIdx)
+{
+  WDL_MutexLock lock(&mMutex);
+  if (static_cast<unsigned>(paramIdx) >= static_cast<unsigned>(kNumParams)) return;
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  const double v = param->Value();
+  // The framework holds finite values only; should one ever slip through, the
+  // previous setting stays rather than reaching a filter.
+  if (!std::isfinite(v)) return;
+  const double p = v * 0.1;  // knob position 0..1: a product, not v / 10
+
+  switch (paramIdx) {
+    case kLowCut:
+      loCutHz = (p * p) * 1000.0 + 20.0;
+      DesignLowCut();
+      break;
+    case kHighCut:
+      hiCutHz = std::pow(p, 4.0) * 18000.0 + 400.0;
+      DesignHighCut();
+      break;
+    case kDrive:
+      drive = std::pow(p, 3.0) * 10000.0 + 1.0;  // reaches the drive stages at their next set-up
+      break;
+    case kBass:
+      bassHz = std::sqrt(p) * -200.0 + 280.0;
+      DesignBass();
+      break;
+    case kMid:
+      midDb = std::sqrt(std::sqrt(p)) * 13.0 - 20.0;
+      DesignMid();
+      break;
+    case kMidFreq:
+      midHz = p * 300.0 + 450.0;
+      DesignMid();
+      break;
+    case kTreble:
+      treble = p;
+      DesignTreble();
+      break;
+    case kVolume:
+      volume = p;
+      break;
+    case kQuality:
+      quality = p;
+      SetupDriveStages();
+      break;
+    case kPower:
+      // On exactly when the value's whole part is 1: the rule by which the
+      // framework shows "on" and "off", so a value between 0 and 1 that a host
+      // sets or a saved state holds is shown, saved and processed as "off".
+      power = v >= 1.0;
+      break;
+    default:
+      break;
+  }
+}
+
+// Order: the rate, the gate, the input shelf, the four OverG histories, the
+// drive stages, then the five tone designs. Filter histories other than the
+// OverG ones carry on.
+void Brindlemoor::Reset()
+{
+  WDL_MutexLock lock(&mMutex);
+  const double rate = GetSampleRate();
+  // The framework stores only finite rates above 0; anything else keeps the
+  // rate in use.
+  if (std::isfinite(rate) && rate > 0.0) sampleRate = rate;
+  RearmGate();
+  DesignInputShelf();
+  tdsgL->up->Clear();
+  tdsgL->down->Clear();
+  tdsgR->up->Clear();
+  tdsgR->down->Clear();
+  SetupDriveStages();
+  DesignLowCut();
+  DesignHighCut();
+  DesignMid();
+  DesignTreble();
+  DesignBass();
+}

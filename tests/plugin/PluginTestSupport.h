@@ -1,0 +1,96 @@
+#pragma once
+// Shared helpers of the plug-in tests: an instance made by MakePlug, parameter
+// and rate changes the way the framework makes them, and block runners.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "plugin/Brindlemoor.h"
+
+namespace plugtest {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct PlugDeleter {
+  void operator()(IPlugAU* p) const { delete p; }
+};
+using PlugPtr = std::unique_ptr<Brindlemoor, PlugDeleter>;
+
+inline PlugPtr MakeBrindlemoor() { return PlugPtr(static_cast<Brindlemoor*>(MakePlug())); }
+
+// The framework's host path: store the value (clamped), then the hook.
+inline void SetParam(Brindlemoor& plug, int idx, double value)
+{
+  plug.GetParam(idx)->Set(value);
+  plug.OnParamChange(idx);
+}
+
+// The framework's sample-rate property: store the rate, then Reset.
+inline void SetRate(Brindlemoor& plug, double rate)
+{
+  plug.SetSampleRate(rate);
+  plug.Reset();
+}
+
+void SetOffline(Brindlemoor& plug, bool offline);
+
+// Runs one block of two channels through separate buffers.
+inline void RunBlock(Brindlemoor& plug, const std::vector<double>& inL, const std::vector<double>& inR,
+                     std::vector<double>& outL, std::vector<double>& outR)
+{
+  outL.assign(inL.size(), 0.0);
+  outR.assign(inR.size(), 0.0);
+  double* in[2] = {const_cast<double*>(inL.data()), const_cast<double*>(inR.data())};
+  double* out[2] = {outL.data(), outR.data()};
+  plug.ProcessDoubleReplacing(in, out, static_cast<int>(inL.size()));
+}
+
+// A test tone: amplitude times a sine of the given cycles per sample.
+inline std::vector<double> Tone(int n, double amplitude, double cyclesPerSample, int offset = 0)
+{
+  std::vector<double> v(n);
+  for (int i = 0; i < n; ++i) v[i] = amplitude * std::sin(kTwoPi * cyclesPerSample * (i + offset));
+  return v;
+}
+
+inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+inline bool SameBiquad(const Biquad& a, const Biquad& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+inline bool SameCoefficients(const Biquad& a, const Biquad& b)
+{
+  return SameBits(a.b0, b.b0) && SameBits(a.b1, b.b1) && SameBits(a.b2, b.b2) && SameBits(a.a1, b.a1) &&
+         SameBits(a.a2, b.a2);
+}
+
+inline bool SameHistory(const Biquad& a, const Biquad& b)
+{
+  return SameBits(a.y1, b.y1) && SameBits(a.y2, b.y2) && SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2);
+}
+
+// Field by field: the record has padding after pos.
+inline bool SameOverG(const OverG& a, const OverG& b)
+{
+  return std::memcmp(a.a, b.a, sizeof a.a) == 0 && std::memcmp(a.b, b.b, sizeof a.b) == 0 &&
+         std::memcmp(a.xHist, b.xHist, sizeof a.xHist) == 0 && std::memcmp(a.yHist, b.yHist, sizeof a.yHist) == 0 &&
+         a.pos == b.pos;
+}
+
+inline bool OverGCleared(const OverG& g)
+{
+  for (int i = 0; i < 8; ++i)
+    if (g.xHist[i] != 0.0 || g.yHist[i] != 0.0) return false;
+  return g.pos == 0;
+}
+
+// The ten Biquad records of an instance, left five then right five.
+inline std::vector<const Biquad*> Biquads(const Brindlemoor& p)
+{
+  return {p.preShelfL.get(), p.hiCutL.get(), p.loCutL.get(), p.midL.get(), p.trebleL.get(),
+          p.preShelfR.get(), p.hiCutR.get(), p.loCutR.get(), p.midR.get(), p.trebleR.get()};
+}
+
+}  // namespace plugtest
