@@ -20,7 +20,10 @@ void WDL_Mutex::Enter() noexcept {
   m_lockcnt = 0;
 }
 
+// A Leave by a thread that does not hold the lock is a caller's error; it is
+// ignored rather than allowed to unlock another thread's hold.
 void WDL_Mutex::Leave() noexcept {
+  if (!HeldByCurrentThread()) return;
   if (--m_lockcnt < 0) {
     m_ownerthread.store(std::thread::id(), std::memory_order_relaxed);
     pthread_mutex_unlock(&m_mutex);

@@ -17,6 +17,7 @@ public:
   // holder only counts.
   void Enter() noexcept;
   // Undoes one Enter; the mutex is unlocked when the outermost entry leaves.
+  // A thread that does not hold the lock changes nothing.
   void Leave() noexcept;
 
   // True when the calling thread holds the lock.

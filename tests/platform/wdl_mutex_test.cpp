@@ -100,6 +100,19 @@ TEST(WDLMutex, NestedHoldersOnTwoThreadsExcludeEachOther) {
   EXPECT_EQ(m.m_ownerthread.load(), std::thread::id());
 }
 
+TEST(WDLMutex, LeaveByAThreadThatDoesNotHoldItChangesNothing) {
+  WDL_Mutex m;
+  m.Leave();
+  EXPECT_EQ(m.m_lockcnt, 0);
+  m.Enter();
+  std::thread([&m] { m.Leave(); }).join();
+  EXPECT_TRUE(m.HeldByCurrentThread());
+  EXPECT_EQ(m.m_lockcnt, 0);
+  EXPECT_TRUE(MutexIsLockedFromAnotherThread(m));
+  m.Leave();
+  EXPECT_FALSE(MutexIsLockedFromAnotherThread(m));
+}
+
 TEST(WDLMutexLock, HoldsForItsScopeAndIgnoresNull) {
   WDL_Mutex m;
   {
