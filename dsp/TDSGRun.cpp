@@ -24,6 +24,15 @@ namespace {
   return down.Process(c + kAntiDenormal);
 }
 
+// Sub-steps 1..n-1 written out one after the other: zero-stuffed input, and
+// down only advances.
+template <std::size_t... k>
+[[gnu::always_inline]] inline void StuffedSubSteps(TDSG& s, OverG& up, OverG& down, OnePole& dc,
+                                                   double drive, std::index_sequence<k...>)
+{
+  ((static_cast<void>(k), SubStep(s, up, down, dc, drive, kAntiDenormal)), ...);
+}
+
 template <std::size_t n>
 double RunBody(TDSG& s, double x)
 {
@@ -34,10 +43,7 @@ double RunBody(TDSG& s, double x)
   // k = 0: the scaled input enters up, and down's output is the kept sample.
   const double decimated =
       SubStep(s, up, down, dc, drive, static_cast<double>(n) * x + kAntiDenormal);
-  // k = 1..n-1: zero-stuffed input; down only advances.
-  [&]<std::size_t... k>(std::index_sequence<k...>) {
-    ((static_cast<void>(k), SubStep(s, up, down, dc, drive, kAntiDenormal)), ...);
-  }(std::make_index_sequence<n - 1>{});
+  StuffedSubSteps(s, up, down, dc, drive, std::make_index_sequence<n - 1>{});
   return s.OutputLowpass(decimated);
 }
 
