@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/Component.h"
+#include "host/HostError.h"
 #include "host/StateFile.h"
 #include "platform/state/ClassInfo.h"
 
@@ -45,6 +46,18 @@ TEST(ComponentText, UnitNamesOfTheEffectsParameters) {
   EXPECT_EQ(bmhost::UnitName(kAudioUnitParameterUnit_Boolean), "boolean");
   EXPECT_EQ(bmhost::UnitName(8), "hertz");
   EXPECT_EQ(bmhost::UnitName(999), "unit 999");
+}
+
+TEST(ComponentText, ARefusedRequestIsAComponentErrorNamingTheRequestAndTheResult) {
+  try {
+    bmhost::Require(HostStatus{kAudioUnitErr_FailedInitialization, "Initialize failed (result -10875)"},
+                    "initialise");
+    FAIL() << "no error";
+  } catch (const bmhost::HostError& e) {
+    EXPECT_EQ(e.Code(), bmhost::ExitCode::kComponent);
+    EXPECT_STREQ(e.what(), "the component refused to initialise: Initialize failed (result -10875)");
+  }
+  EXPECT_NO_THROW(bmhost::Require(HostStatus{}, "initialise"));
 }
 
 }  // namespace

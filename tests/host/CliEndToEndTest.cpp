@@ -1,0 +1,429 @@
+// End-to-end tests of `brindlemoor`: the built executable, run as a user runs it,
+// against the component bundle the build makes.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/host/CliRunner.h"
+#include "tests/host/TempDir.h"
+
+#ifndef BRINDLEMOOR_EXE
+#error "BRINDLEMOOR_EXE must name the built executable"
+#endif
+#ifndef BRINDLEMOOR_TEST_COMPONENT
+#error "BRINDLEMOOR_TEST_COMPONENT must name the component bundle"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExe = BRINDLEMOOR_EXE;
+const std::string kComponent = BRINDLEMOOR_TEST_COMPONENT;
+
+// An audio file as read back: format and interleaved float samples.
+struct Audio {
+  int channels = 0;
+  int rate = 0;
+  int format = 0;
+  int64_t frames = 0;
+  std::vector<float> samples;  // interleaved, frames x channels
+};
+
+Audio ReadAudio(const fs::path& path) {
+  Audio a;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (f == nullptr) return a;
+  a.channels = info.channels;
+  a.rate = info.samplerate;
+  a.format = info.format;
+  a.frames = info.frames;
+  a.samples.resize(static_cast<size_t>(info.frames * info.channels));
+  a.samples.resize(static_cast<size_t>(sf_readf_float(f, a.samples.data(), info.frames) * info.channels));
+  sf_close(f);
+  return a;
+}
+
+// Writes a test signal: two sines per channel at -8 dBFS, different per channel,
+// never silent for a whole block.
+void WriteInput(const fs::path& path, int channels, int rate, int frames, int format) {
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = rate;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  std::vector<double> x(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const double t = static_cast<double>(i) / rate;
+      x[static_cast<size_t>(i * channels + c)] =
+          0.25 * std::sin(2 * M_PI * (110.0 + 55.0 * c) * t) + 0.15 * std::sin(2 * M_PI * 1234.5 * t + c);
+    }
+  ASSERT_EQ(sf_writef_double(f, x.data(), frames), frames);
+  sf_close(f);
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The arguments of a render against the test bundle.
+std::vector<std::string> Render(std::vector<std::string> args) {
+  args.insert(args.begin(), "render");
+  args.insert(args.end(), {"--component", kComponent});
+  return args;
+}
+
+bool AllFinite(const Audio& a) {
+  for (float v : a.samples)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering files at two rates, mono and stereo.
+
+struct FileCase {
+  int rate;
+  int channels;
+  int format;              // libsndfile format of the input
+  const char* factorLine;  // what the summary says of N at the default QUALITY
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.rate << " Hz, " << c.channels << " channels"; }
+
+class RenderFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(RenderFile, KeepsLengthRateAndChannelsAndChangesTheSoundWhilePowerIsOn) {
+  const FileCase& c = GetParam();
+  TempDir dir;
+  const int frames = c.rate / 4 + 123;
+  WriteInput(dir / "in.wav", c.channels, c.rate, frames, c.format);
+
+  const CliResult r = RunCli(kExe, Render({(dir / "in.wav").string(), "-o", (dir / "out.wav").string()}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find(c.factorLine), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("times faster than real time"), std::string::npos) << r.out;
+
+  const Audio in = ReadAudio(dir / "in.wav");
+  const Audio out = ReadAudio(dir / "out.wav");
+  EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  EXPECT_EQ(out.rate, c.rate);
+  EXPECT_EQ(out.channels, c.channels);
+  EXPECT_EQ(out.frames, frames);
+  EXPECT_TRUE(AllFinite(out));
+  EXPECT_NE(out.samples, in.samples);
+  EXPECT_EQ(dir.Count(), 2u);  // no temporary file left behind
+}
+
+TEST_P(RenderFile, WithPowerOffGivesTheInputConvertedToFloat) {
+  const FileCase& c = GetParam();
+  TempDir dir;
+  const int frames = c.rate / 4 + 77;
+  WriteInput(dir / "in.wav", c.channels, c.rate, frames, c.format);
+
+  const CliResult r =
+      RunCli(kExe, Render({(dir / "in.wav").string(), "-o", (dir / "out.wav").string(), "--set", "POWER=0"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Audio in = ReadAudio(dir / "in.wav");
+  const Audio out = ReadAudio(dir / "out.wav");
+  EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  EXPECT_EQ(out.frames, frames);
+  EXPECT_EQ(out.samples, in.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RatesAndChannels, RenderFile,
+    ::testing::Values(FileCase{44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "N = 16, the oversampling factor"},
+                      FileCase{44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "N = 16, the oversampling factor"},
+                      FileCase{96000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "N = 8, the oversampling factor"},
+                      FileCase{96000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_24, "N = 8, the oversampling factor"}));
+
+// ---------------------------------------------------------------------------
+// The demo, the options and the saved state.
+
+TEST(RenderDemo, WritesFourSecondsOfStereoAtTheChosenRate) {
+  TempDir dir;
+  for (int rate : {44100, 48000}) {
+    const fs::path out = dir / ("demo" + std::to_string(rate) + ".wav");
+    std::vector<std::string> args = {"-o", out.string()};
+    if (rate != 44100) args.insert(args.end(), {"--rate", std::to_string(rate)});
+    const CliResult r = RunCli(kExe, Render(args));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("input:    demo, 2 channels, " + std::to_string(rate) + " Hz, 4.000 s"), std::string::npos)
+        << r.out;
+    const Audio a = ReadAudio(out);
+    EXPECT_EQ(a.channels, 2);
+    EXPECT_EQ(a.rate, rate);
+    EXPECT_EQ(a.frames, 4 * rate);
+    EXPECT_TRUE(AllFinite(a));
+  }
+}
+
+TEST(RenderDemo, IsTheSameOnEveryRun) {
+  TempDir dir;
+  ASSERT_EQ(RunCli(kExe, Render({"-o", (dir / "a.wav").string()})).exitCode, 0);
+  ASSERT_EQ(RunCli(kExe, Render({"-o", (dir / "b.wav").string(), "--block", "100"})).exitCode, 0);
+  EXPECT_EQ(ReadAudio(dir / "a.wav").samples, ReadAudio(dir / "b.wav").samples);
+}
+
+class RenderOptionsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteInput(dir / "in.wav", 2, 44100, 30000, SF_FORMAT_WAV | SF_FORMAT_FLOAT); }
+  // Renders in.wav to name with extra arguments; returns the summary.
+  std::string RenderTo(const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {(dir / "in.wav").string(), "-o", (dir / name).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const CliResult r = RunCli(kExe, Render(args));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+  }
+  std::vector<float> Samples(const std::string& name) { return ReadAudio(dir / name).samples; }
+  TempDir dir;
+};
+
+TEST_F(RenderOptionsFixture, SetChangesTheSoundByNameAndById) {
+  RenderTo("default.wav", {});
+  RenderTo("drive.wav", {"--set", "DRIVE=9"});
+  RenderTo("drive-lower.wav", {"--set", "drive=9"});
+  RenderTo("drive-id.wav", {"--set", "2=9"});
+  EXPECT_NE(Samples("drive.wav"), Samples("default.wav"));
+  EXPECT_EQ(Samples("drive-lower.wav"), Samples("drive.wav"));
+  EXPECT_EQ(Samples("drive-id.wav"), Samples("drive.wav"));
+}
+
+TEST_F(RenderOptionsFixture, MidFreqIsFoundWithUnderscoreOrSpace) {
+  RenderTo("space.wav", {"--set", "MID FREQ=8.5", "--set", "MID=9"});
+  RenderTo("underscore.wav", {"--set", "mid_freq=8.5", "--set", "MID=9"});
+  RenderTo("mid.wav", {"--set", "MID=9"});
+  EXPECT_EQ(Samples("space.wav"), Samples("underscore.wav"));
+  EXPECT_NE(Samples("space.wav"), Samples("mid.wav"));
+}
+
+TEST_F(RenderOptionsFixture, PowerTakesOnAndOff) {
+  RenderTo("off.wav", {"--set", "POWER=off"});
+  RenderTo("on.wav", {"--set", "POWER=ON"});
+  RenderTo("default.wav", {});
+  EXPECT_EQ(Samples("off.wav"), Samples("in.wav"));
+  EXPECT_EQ(Samples("on.wav"), Samples("default.wav"));
+}
+
+TEST_F(RenderOptionsFixture, SavedStateRestoredGivesTheSameOutputAsTheSettings) {
+  const std::vector<std::string> settings = {"--set", "DRIVE=7.3", "--set", "mid_freq=2.5", "--set", "8=3",
+                                             "--set", "LOW CUT=1.7", "--set", "TREBLE=9"};
+  std::vector<std::string> save = settings;
+  save.insert(save.end(), {"--save-state", (dir / "s.aupreset").string()});
+  RenderTo("set.wav", save);
+  RenderTo("state.wav", {"--state", (dir / "s.aupreset").string()});
+  RenderTo("default.wav", {});
+  EXPECT_EQ(Samples("state.wav"), Samples("set.wav"));
+  EXPECT_NE(Samples("state.wav"), Samples("default.wav"));
+  EXPECT_NE(ReadText(dir / "s.aupreset").find("<key>data</key>"), std::string::npos);
+}
+
+TEST_F(RenderOptionsFixture, SettingsApplyAfterTheState) {
+  RenderTo("a.wav", {"--set", "DRIVE=2", "--set", "BASS=8", "--save-state", (dir / "a.aupreset").string()});
+  RenderTo("state-then-set.wav", {"--state", (dir / "a.aupreset").string(), "--set", "DRIVE=9"});
+  RenderTo("set-only.wav", {"--set", "BASS=8", "--set", "DRIVE=9"});
+  EXPECT_EQ(Samples("state-then-set.wav"), Samples("set-only.wav"));
+}
+
+TEST_F(RenderOptionsFixture, OfflineRendersAtTheTopFactorOfTheBand) {
+  const std::string offline = RenderTo("offline.wav", {"--offline"});
+  const std::string quality10 = RenderTo("q10.wav", {"--set", "QUALITY=10"});
+  const std::string realtime = RenderTo("realtime.wav", {});
+  EXPECT_NE(offline.find("N = 64, the oversampling factor"), std::string::npos) << offline;
+  EXPECT_NE(quality10.find("N = 64, the oversampling factor"), std::string::npos) << quality10;
+  EXPECT_NE(realtime.find("N = 16, the oversampling factor"), std::string::npos) << realtime;
+  EXPECT_EQ(Samples("offline.wav"), Samples("q10.wav"));
+  EXPECT_NE(Samples("offline.wav"), Samples("realtime.wav"));
+}
+
+TEST_F(RenderOptionsFixture, SummaryReportsLevelsOfInputAndOutput) {
+  const std::string summary = RenderTo("out.wav", {"--set", "POWER=0"});
+  const std::regex line(R"(input: .* peak ([-+0-9.]+) dBFS, RMS ([-+0-9.]+) dBFS\noutput: .* peak ([-+0-9.]+) dBFS, RMS ([-+0-9.]+) dBFS\n)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(summary, m, line)) << summary;
+  EXPECT_EQ(m[1], m[3]);  // POWER off: the output is the input
+  EXPECT_EQ(m[2], m[4]);
+  double peak = 0.0;
+  for (float v : Samples("in.wav")) peak = std::max(peak, static_cast<double>(std::fabs(v)));
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%+.2f", 20.0 * std::log10(peak));
+  EXPECT_EQ(m[1].str(), expected);
+}
+
+// ---------------------------------------------------------------------------
+// info
+
+TEST(Info, DescribesTheComponentItsParametersAndPreset) {
+  const CliResult r = RunCli(kExe, {"info", "--component", kComponent});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* part : {"type:          aufx", "subtype:       bmrl", "manufacturer:  Falt",
+                           "version:       1.0.0 (65536)", "channels:      1 in 1 out, 2 in 2 out",
+                           "latency:       0 s", "bundle id:     com.", "LOW CUT", "HIGH CUT", "MID FREQ", "QUALITY",
+                           "0 to 10", "0 to 1 ", "generic", "boolean", "0  \"-\"  (current)"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << "missing '" << part << "' in\n" << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n +9 +POWER +0 to 1 +1 +on +boolean\n)"))) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n +2 +DRIVE +0 to 10 +5 +5\.0 +generic\n)"))) << r.out;
+}
+
+// ---------------------------------------------------------------------------
+// Errors: one line on stderr, the documented exit status, no output written and
+// an existing output left as it was.
+
+struct ErrorCase {
+  const char* label;
+  std::vector<std::string> args;  // {DIR} stands for the test folder, {IN} for a good input file
+  int exitCode;
+  std::string message;            // the whole stderr line after "brindlemoor: ", with {DIR}
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.label; }
+
+std::string Expand(std::string s, const fs::path& dir) {
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"{DIR}", dir.string()},
+                                   std::pair<std::string, std::string>{"{IN}", (dir / "in.wav").string()}})
+    for (size_t p; (p = s.find(key)) != std::string::npos;) s.replace(p, key.size(), value);
+  return s;
+}
+
+// Files the error cases refer to, in dir.
+void PrepareErrorFiles(const TempDir& dir) {
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteInput(dir / "three.wav", 3, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteText(dir / "text.wav", "this is not audio\n");
+  WriteText(dir / "text.aupreset", "this is not a property list\n");
+  // A good state, then copies altered the way a foreign or damaged file would be.
+  const CliResult r = RunCli(kExe, Render({(dir / "in.wav").string(), "-o", (dir / "good.wav").string(),
+                                           "--save-state", (dir / "good.aupreset").string(), "--set", "DRIVE=3"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string good = ReadText(dir / "good.aupreset");
+  WriteText(dir / "foreign.aupreset",
+            std::regex_replace(good, std::regex("<key>subtype</key>\\s*<integer>\\d+</integer>"),
+                               "<key>subtype</key><integer>1650552421</integer>"));
+  WriteText(dir / "short.aupreset", std::regex_replace(good, std::regex("<key>data</key>\\s*<data>[^<]*</data>"),
+                                                       "<key>data</key><data>AAAAAAAAAAA=</data>"));
+  WriteText(dir / "noname.aupreset",
+            std::regex_replace(good, std::regex("<key>name</key>\\s*<string>[^<]*</string>"), ""));
+  // A folder without a registration stands for a broken bundle.
+  fs::create_directories(dir / "empty.component");
+  fs::remove(dir / "good.wav");
+  WriteText(dir / "out.wav", "previous output");
+}
+
+class RenderError : public ::testing::TestWithParam<ErrorCase> {
+ protected:
+  void SetUp() override { PrepareErrorFiles(dir); }
+  TempDir dir;
+};
+
+TEST_P(RenderError, EndsWithOneLineAndItsStatusAndLeavesTheOutputAlone) {
+  const ErrorCase& c = GetParam();
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(Expand(a, dir.Path()));
+  const size_t filesBefore = dir.Count();
+
+  const CliResult r = RunCli(kExe, args);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: " + Expand(c.message, dir.Path()) + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadText(dir / "out.wav"), "previous output");
+  EXPECT_EQ(dir.Count(), filesBefore);  // nothing created, no temporary file left
+}
+
+const std::string kKnown =
+    "(known: LOW CUT, HIGH CUT, DRIVE, BASS, MID, MID FREQ, TREBLE, VOLUME, QUALITY, POWER, or an id)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderError,
+    ::testing::Values(
+        ErrorCase{"MissingInput", Render({"{DIR}/missing.wav", "-o", "{DIR}/out.wav"}), 3,
+                  "input file '{DIR}/missing.wav' does not exist"},
+        ErrorCase{"InputNotAudio", Render({"{DIR}/text.wav", "-o", "{DIR}/out.wav"}), 3,
+                  "cannot read input file '{DIR}/text.wav': Format not recognised."},
+        ErrorCase{"InputIsAFolder", Render({"{DIR}", "-o", "{DIR}/out.wav"}), 3, "input file '{DIR}' is a directory"},
+        ErrorCase{"ThreeChannels", Render({"{DIR}/three.wav", "-o", "{DIR}/out.wav"}), 3,
+                  "input file '{DIR}/three.wav' has 3 channels; only mono and stereo are supported"},
+        ErrorCase{"UnknownParameter", Render({"{IN}", "-o", "{DIR}/out.wav", "--set", "DRIVEE=5"}), 2,
+                  "unknown parameter 'DRIVEE' " + kKnown},
+        ErrorCase{"UnknownParameterId", Render({"{IN}", "-o", "{DIR}/out.wav", "--set", "10=5"}), 2,
+                  "unknown parameter '10' " + kKnown},
+        ErrorCase{"ValueNotANumber", Render({"{IN}", "-o", "{DIR}/out.wav", "--set", "DRIVE=loud"}), 2,
+                  "value 'loud' for DRIVE is not a number"},
+        ErrorCase{"ValueNotFinite", Render({"{IN}", "-o", "{DIR}/out.wav", "--set", "QUALITY=nan"}), 2,
+                  "value 'nan' for QUALITY is not a finite number"},
+        ErrorCase{"SettingWithoutValue", Render({"{IN}", "-o", "{DIR}/out.wav", "--set", "DRIVE"}), 2,
+                  "--set expects NAME=VALUE, got 'DRIVE'"},
+        ErrorCase{"MissingState", Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/none.aupreset"}), 6,
+                  "state file '{DIR}/none.aupreset' does not exist"},
+        ErrorCase{"StateNotAPropertyList",
+                  Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/text.aupreset"}), 6,
+                  "state file '{DIR}/text.aupreset' is not a property list"},
+        ErrorCase{"ForeignState", Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/foreign.aupreset"}), 6,
+                  "state file '{DIR}/foreign.aupreset' is not a state of this component: state belongs to another "
+                  "component"},
+        ErrorCase{"StateDataTooShort", Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/short.aupreset"}), 6,
+                  "state file '{DIR}/short.aupreset' is not a state of this component: \"data\" holds 8 bytes, not "
+                  "80"},
+        ErrorCase{"StateWithoutName", Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/noname.aupreset"}), 6,
+                  "state file '{DIR}/noname.aupreset' is not a state of this component: \"name\" missing or not a "
+                  "string"},
+        ErrorCase{"MissingBundle", {"render", "{IN}", "-o", "{DIR}/out.wav", "--component", "{DIR}/none.component"}, 4,
+                  "component bundle '{DIR}/none.component' does not exist"},
+        ErrorCase{"BundleWithoutRegistration",
+                  {"render", "{IN}", "-o", "{DIR}/out.wav", "--component", "{DIR}/empty.component"}, 4,
+                  "cannot load component '{DIR}/empty.component': cannot read {DIR}/empty.component/Contents/Info.plist"},
+        ErrorCase{"OutputFolderMissing", Render({"{IN}", "-o", "{DIR}/nowhere/out.wav"}), 5,
+                  "output file '{DIR}/nowhere/out.wav' cannot be created: No such file or directory"},
+        ErrorCase{"OutputIsAFolder", Render({"{IN}", "-o", "{DIR}/empty.component"}), 5,
+                  "output file '{DIR}/empty.component' cannot be replaced: Is a directory"},
+        ErrorCase{"StateOutputFolderMissing",
+                  Render({"{IN}", "-o", "{DIR}/out.wav", "--save-state", "{DIR}/nowhere/s.aupreset"}), 5,
+                  "output file '{DIR}/nowhere/s.aupreset' cannot be created: No such file or directory"},
+        ErrorCase{"BlockZero", Render({"{IN}", "-o", "{DIR}/out.wav", "--block", "0"}), 2,
+                  "--block must be between 1 and 65536, got 0"},
+        ErrorCase{"DemoRateTooLow", Render({"-o", "{DIR}/out.wav", "--rate", "100"}), 2,
+                  "--rate must be between 8000 and 384000 Hz, got 100"},
+        ErrorCase{"RateWithInput", Render({"{IN}", "-o", "{DIR}/out.wav", "--rate", "48000"}), 2,
+                  "--rate applies only to the demo, not to an input file"},
+        ErrorCase{"NoOutput", Render({"{IN}"}), 2, "--output is required (see brindlemoor --help)"},
+        ErrorCase{"NoSubcommand", {}, 2, "A subcommand is required (see brindlemoor --help)"},
+        ErrorCase{"InfoMissingBundle", {"info", "--component", "{DIR}/none.component"}, 4,
+                  "component bundle '{DIR}/none.component' does not exist"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.label); });
+
+TEST(BrokenBundle, LibraryThatDoesNotLoadIsAComponentError) {
+  TempDir dir;
+  // The real registration beside a library file that is not a library.
+  fs::create_directories(dir / "fake.component/Contents/Linux");
+  fs::copy_file(fs::path(kComponent) / "Contents/Info.plist", dir / "fake.component/Contents/Info.plist");
+  for (const auto& e : fs::directory_iterator(fs::path(kComponent) / "Contents/Linux"))
+    WriteText(dir / "fake.component/Contents/Linux" / e.path().filename(), "not a library");
+
+  const CliResult r = RunCli(kExe, {"info", "--component", (dir / "fake.component").string()});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(r.err.rfind("brindlemoor: cannot load component '" + (dir / "fake.component").string() + "': cannot load ",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+}  // namespace
