@@ -22,7 +22,7 @@ using PlugPtr = std::unique_ptr<Brindlemoor, PlugDeleter>;
 inline PlugPtr MakeBrindlemoor() { return PlugPtr(static_cast<Brindlemoor*>(MakePlug())); }
 
 // The framework's host path: store the value (clamped), then the hook.
-inline void SetParam(Brindlemoor& plug, int idx, double value)
+inline void ChangeParam(Brindlemoor& plug, int idx, double value)
 {
   plug.GetParam(idx)->Set(value);
   plug.OnParamChange(idx);

@@ -1,0 +1,264 @@
+// The parameter handler: derived values, the designs that follow, what it
+// leaves alone.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/plugin/PluginTestSupport.h"
+
+namespace {
+
+using namespace plugtest;
+
+// Runs a few blocks of sound so that every filter history holds something.
+void Warm(Brindlemoor& plug)
+{
+  std::vector<double> outL, outR;
+  for (int b = 0; b < 4; ++b) RunBlock(plug, Tone(64, 0.5, 0.013, b * 64), Tone(64, 0.3, 0.021, b * 64), outL, outR);
+}
+
+struct DerivedRow {
+  const char* name;
+  int param;
+  double value;
+  double Brindlemoor::*field;
+  double expected;
+};
+
+const DerivedRow kDerivedRows[] = {
+    {"LowCutAt0", Brindlemoor::kLowCut, 0, &Brindlemoor::loCutHz, 20},
+    {"LowCutAt3", Brindlemoor::kLowCut, 3, &Brindlemoor::loCutHz, 110.00000000000003},
+    {"LowCutAt10", Brindlemoor::kLowCut, 10, &Brindlemoor::loCutHz, 1020},
+    {"HighCutAt0", Brindlemoor::kHighCut, 0, &Brindlemoor::hiCutHz, 400},
+    {"HighCutAt10", Brindlemoor::kHighCut, 10, &Brindlemoor::hiCutHz, 18400},
+    {"DriveAt0", Brindlemoor::kDrive, 0, &Brindlemoor::drive, 1},
+    {"DriveAt5", Brindlemoor::kDrive, 5, &Brindlemoor::drive, 1251},
+    {"DriveAt10", Brindlemoor::kDrive, 10, &Brindlemoor::drive, 10001},
+    {"BassAt0", Brindlemoor::kBass, 0, &Brindlemoor::bassHz, 280},
+    {"BassAt5", Brindlemoor::kBass, 5, &Brindlemoor::bassHz, 138.5786437626905},
+    {"BassAt10", Brindlemoor::kBass, 10, &Brindlemoor::bassHz, 80},
+    {"MidAt0", Brindlemoor::kMid, 0, &Brindlemoor::midDb, -20},
+    {"MidAt5", Brindlemoor::kMid, 5, &Brindlemoor::midDb, -9.06834660170171},
+    {"MidAt10", Brindlemoor::kMid, 10, &Brindlemoor::midDb, -7},
+    {"MidFreqAt0", Brindlemoor::kMidFreq, 0, &Brindlemoor::midHz, 450},
+    {"MidFreqAt5", Brindlemoor::kMidFreq, 5, &Brindlemoor::midHz, 600},
+    {"MidFreqAt10", Brindlemoor::kMidFreq, 10, &Brindlemoor::midHz, 750},
+    {"TrebleAt3", Brindlemoor::kTreble, 3, &Brindlemoor::treble, 0.30000000000000004},
+    {"TrebleAt5", Brindlemoor::kTreble, 5, &Brindlemoor::treble, 0.5},
+    {"VolumeAt0", Brindlemoor::kVolume, 0, &Brindlemoor::volume, 0},
+    {"VolumeAt5", Brindlemoor::kVolume, 5, &Brindlemoor::volume, 0.5},
+    {"QualityAt10", Brindlemoor::kQuality, 10, &Brindlemoor::quality, 1},
+};
+
+class DerivedValues : public ::testing::TestWithParam<DerivedRow> {};
+
+TEST_P(DerivedValues, StoreTheExactDouble)
+{
+  const DerivedRow& row = GetParam();
+  PlugPtr plug = MakeBrindlemoor();
+  ChangeParam(*plug, row.param, row.value);
+  EXPECT_EQ(plug.get()->*row.field, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, DerivedValues, ::testing::ValuesIn(kDerivedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each tone parameter redesigns its stage, both channels alike, from the stored
+// values and leaves every history as it was.
+struct DesignRow {
+  const char* name;
+  int param;
+  double value;
+  std::unique_ptr<Biquad> Brindlemoor::*left;
+  std::unique_ptr<Biquad> Brindlemoor::*right;
+  void (*expected)(const Brindlemoor&, Biquad&);
+};
+
+const DesignRow kDesignRows[] = {
+    {"LowCut", Brindlemoor::kLowCut, 7.3, &Brindlemoor::loCutL, &Brindlemoor::loCutR,
+     [](const Brindlemoor& p, Biquad& q) { q.SetHighPass(p.loCutHz * kTwoPi / p.sampleRate); }},
+    {"HighCut", Brindlemoor::kHighCut, 6.1, &Brindlemoor::hiCutL, &Brindlemoor::hiCutR,
+     [](const Brindlemoor& p, Biquad& q) { q.SetLowPass(p.hiCutHz * kTwoPi / p.sampleRate); }},
+    {"Mid", Brindlemoor::kMid, 2.2, &Brindlemoor::midL, &Brindlemoor::midR,
+     [](const Brindlemoor& p, Biquad& q) { q.SetPeak(p.midHz * kTwoPi / p.sampleRate, std::pow(10.0, p.midDb / 40)); }},
+    {"MidFreq", Brindlemoor::kMidFreq, 8.8, &Brindlemoor::midL, &Brindlemoor::midR,
+     [](const Brindlemoor& p, Biquad& q) { q.SetPeak(p.midHz * kTwoPi / p.sampleRate, std::pow(10.0, p.midDb / 40)); }},
+    {"Treble", Brindlemoor::kTreble, 9.4, &Brindlemoor::trebleL, &Brindlemoor::trebleR,
+     [](const Brindlemoor& p, Biquad& q) {
+       q.SetHighShelf((p.treble * 11000 + 1000) * kTwoPi / p.sampleRate, std::pow(10.0, (p.treble * 8 - 16) / 40));
+     }},
+};
+
+class StageDesigns : public ::testing::TestWithParam<DesignRow> {};
+
+TEST_P(StageDesigns, FollowTheStoredValueOnBothChannelsKeepingHistories)
+{
+  const DesignRow& row = GetParam();
+  PlugPtr plug = MakeBrindlemoor();
+  Warm(*plug);
+  std::vector<Biquad> before;
+  for (const Biquad* q : Biquads(*plug)) before.push_back(*q);
+  ChangeParam(*plug, row.param, row.value);
+  const Biquad& l = *(plug.get()->*row.left);
+  const Biquad& r = *(plug.get()->*row.right);
+  Biquad expected;
+  row.expected(*plug, expected);
+  EXPECT_TRUE(SameCoefficients(l, expected));
+  EXPECT_TRUE(SameCoefficients(l, r));
+  const std::vector<const Biquad*> after = Biquads(*plug);
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(SameHistory(*after[i], before[i])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, StageDesigns, ::testing::ValuesIn(kDesignRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParamChange, BassSetsBothOnePolesAndKeepsTheirState)
+{
+  PlugPtr plug = MakeBrindlemoor();
+  Warm(*plug);
+  const double yL = plug->bassL->y1, yR = plug->bassR->y1;
+  ChangeParam(*plug, Brindlemoor::kBass, 2.0);
+  EXPECT_EQ(plug->bassL->c, std::exp(plug->bassHz * -kTwoPi / 44100.0));
+  EXPECT_TRUE(SameBits(plug->bassL->c, plug->bassR->c));
+  EXPECT_TRUE(SameBits(plug->bassL->y1, yL));
+  EXPECT_TRUE(SameBits(plug->bassR->y1, yR));
+}
+
+TEST(ParamChange, MidAndMidFreqEachDesignWithTheOthersStoredValue)
+{
+  PlugPtr plug = MakeBrindlemoor();
+  ChangeParam(*plug, Brindlemoor::kMid, 1.0);
+  ChangeParam(*plug, Brindlemoor::kMidFreq, 9.0);
+  Biquad q;
+  q.SetPeak((9.0 * 0.1 * 300 + 450) * kTwoPi / 44100.0, std::pow(10.0, (std::sqrt(std::sqrt(0.1)) * 13 - 20) / 40));
+  EXPECT_TRUE(SameCoefficients(*plug->midL, q));
+  ChangeParam(*plug, Brindlemoor::kMid, 4.0);
+  q.SetPeak((9.0 * 0.1 * 300 + 450) * kTwoPi / 44100.0, std::pow(10.0, (std::sqrt(std::sqrt(4.0 * 0.1)) * 13 - 20) / 40));
+  EXPECT_TRUE(SameCoefficients(*plug->midR, q));
+}
+
+TEST(ParamChange, IndexOutsideTheListChangesNothing)
+{
+  struct Probe : Brindlemoor {
+    using Brindlemoor::Brindlemoor;
+    const WDL_Mutex& Lock() const { return mMutex; }
+  };
+  IPlugInstanceInfo info;
+  Probe probe(info);
+  Warm(probe);
+  const int lockCount = probe.Lock().m_lockcnt;
+  const PlugPtr reference = MakeBrindlemoor();
+  Warm(*reference);
+  for (int idx : {10, -1, 1000, -2147483647 - 1}) probe.OnParamChange(idx);
+  EXPECT_EQ(probe.Lock().m_lockcnt, lockCount);
+  EXPECT_FALSE(probe.Lock().HeldByCurrentThread());
+  for (size_t i = 0; i < 10; ++i) EXPECT_TRUE(SameBiquad(*Biquads(probe)[i], *Biquads(*reference)[i])) << i;
+  EXPECT_EQ(probe.loCutHz, reference->loCutHz);
+  EXPECT_EQ(probe.drive, reference->drive);
+  EXPECT_EQ(probe.N, reference->N);
+  EXPECT_EQ(probe.power, reference->power);
+}
+
+TEST(ParamChange, DriveReachesTheDriveStagesOnlyAtTheNextSetUp)
+{
+  PlugPtr plug = MakeBrindlemoor();
+  ChangeParam(*plug, Brindlemoor::kDrive, 8.0);
+  const double drive = plug->drive;
+  EXPECT_EQ(plug->tdsgL->drive, 1251.0);
+  EXPECT_EQ(plug->tdsgR->drive, 1251.0);
+  std::vector<double> outL, outR;
+  RunBlock(*plug, std::vector<double>(8, 0.1), std::vector<double>(8, 0.1), outL, outR);
+  EXPECT_EQ(plug->tdsgL->drive, drive);
+  EXPECT_EQ(plug->tdsgR->drive, drive);
+
+  ChangeParam(*plug, Brindlemoor::kDrive, 2.0);
+  ChangeParam(*plug, Brindlemoor::kQuality, 0.0);  // a QUALITY change sets the stages up at once
+  EXPECT_EQ(plug->tdsgL->drive, plug->drive);
+  ChangeParam(*plug, Brindlemoor::kDrive, 3.0);
+  plug->Reset();  // and so does a reset
+  EXPECT_EQ(plug->tdsgR->drive, plug->drive);
+}
+
+TEST(ParamChange, QualityClearsOverGHistoriesOnlyWhenTheFactorChanges)
+{
+  PlugPtr plug = MakeBrindlemoor();
+  Warm(*plug);
+  ASSERT_FALSE(OverGCleared(*plug->tdsgL->up));
+  const OverG upL = *plug->tdsgL->up, downR = *plug->tdsgR->down;
+  ChangeParam(*plug, Brindlemoor::kQuality, 0.2);  // still 16
+  EXPECT_EQ(plug->N, 16u);
+  EXPECT_TRUE(SameOverG(*plug->tdsgL->up, upL));
+  EXPECT_TRUE(SameOverG(*plug->tdsgR->down, downR));
+  ChangeParam(*plug, Brindlemoor::kQuality, 0.3);  // 17
+  EXPECT_EQ(plug->N, 17u);
+  EXPECT_EQ(plug->tdsgL->N, 17u);
+  EXPECT_EQ(plug->tdsgR->lastN, 17u);
+  for (const TDSG* t : {plug->tdsgL.get(), plug->tdsgR.get()}) {
+    EXPECT_TRUE(OverGCleared(*t->up));
+    EXPECT_TRUE(OverGCleared(*t->down));
+  }
+}
+
+TEST(ParamChange, NonFiniteValueNeverReachesASetting)
+{
+  PlugPtr plug = MakeBrindlemoor();
+  const PlugPtr reference = MakeBrindlemoor();
+  plug->OnParamReset();
+  reference->OnParamReset();
+  for (double bad : {NAN, INFINITY, -INFINITY}) {
+    for (int i = 0; i < Brindlemoor::kNumParams; ++i) ChangeParam(*plug, i, bad);
+  }
+  for (size_t i = 0; i < 10; ++i) EXPECT_TRUE(SameBiquad(*Biquads(*plug)[i], *Biquads(*reference)[i])) << i;
+  EXPECT_EQ(plug->drive, reference->drive);
+  EXPECT_EQ(plug->volume, reference->volume);
+  EXPECT_EQ(plug->quality, reference->quality);
+  EXPECT_TRUE(plug->power);
+}
+
+// POWER is on exactly when its value's whole part is 1, the rule by which its
+// text is shown, so what the host shows, what is saved and what is processed
+// agree for a value between 0 and 1.
+struct PowerRow {
+  double value;
+  bool on;
+  const char* text;
+};
+
+class PowerValues : public ::testing::TestWithParam<PowerRow> {};
+
+TEST_P(PowerValues, ShownSavedAndProcessedAgree)
+{
+  const PowerRow& row = GetParam();
+  PlugPtr plug = MakeBrindlemoor();
+  ChangeParam(*plug, Brindlemoor::kPower, row.value);
+  EXPECT_EQ(plug->power, row.on);
+  char text[32];
+  plug->GetParam(Brindlemoor::kPower)->GetDisplayForHost(text, sizeof text);
+  EXPECT_STREQ(text, row.text);
+
+  // Saved and restored into a new instance: the same value, text and switch.
+  ByteChunk state;
+  ASSERT_TRUE(plug->SerializeParams(&state));
+  PlugPtr restored = MakeBrindlemoor();
+  ChangeParam(*restored, Brindlemoor::kPower, row.on ? 0.0 : 1.0);
+  ASSERT_GT(restored->UnserializeParams(&state, 0), 0);
+  EXPECT_EQ(restored->GetParam(Brindlemoor::kPower)->Value(), row.value);
+  EXPECT_EQ(restored->power, row.on);
+  restored->GetParam(Brindlemoor::kPower)->GetDisplayForHost(text, sizeof text);
+  EXPECT_STREQ(text, row.text);
+
+  // Processed: off passes the input through bit for bit, on does not.
+  const std::vector<double> in = Tone(32, 0.4, 0.05);
+  std::vector<double> outL, outR;
+  RunBlock(*restored, in, in, outL, outR);
+  EXPECT_EQ(outL == in, !row.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(Power, PowerValues,
+                         ::testing::Values(PowerRow{0.0, false, "off"}, PowerRow{1.0, true, "on"},
+                                           PowerRow{0.5, false, "off"}, PowerRow{0.25, false, "off"},
+                                           PowerRow{0.999, false, "off"}));
+
+}  // namespace
