@@ -1,0 +1,137 @@
+// The component registry: loading a bundle by its path, and a clear error for
+// every way a bundle can be broken.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+
+#include "tests/platform/TestPlugFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A copy of the test bundle in a scratch folder that a case may break.
+class BrokenBundle {
+public:
+  BrokenBundle() {
+    root = fs::temp_directory_path() / ("bundle_test_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    bundle = root / "Copy.component";
+    fs::create_directories(bundle / "Contents" / "Linux");
+    const fs::path src = TESTPLUG_BUNDLE;
+    fs::copy_file(src / "Contents" / "Info.plist", InfoPlist());
+    fs::copy_file(src / "Contents" / "Linux" / "TestPlug.so", bundle / "Contents" / "Linux" / "TestPlug.so");
+  }
+  ~BrokenBundle() { fs::remove_all(root); }
+
+  fs::path InfoPlist() const { return bundle / "Contents" / "Info.plist"; }
+  void ReplaceInPlist(const std::string& pattern, const std::string& with) const {
+    const std::string text = std::regex_replace(ReadFile(InfoPlist()), std::regex(pattern), with);
+    std::ofstream(InfoPlist(), std::ios::trunc) << text;
+  }
+
+  fs::path root;
+  fs::path bundle;
+};
+
+TEST(ComponentBundleTest, LoadsTheRegistrationAndResolvesBothEntryPoints) {
+  std::string error;
+  auto bundle = ComponentBundle::Load(TESTPLUG_BUNDLE, &error);
+  ASSERT_TRUE(bundle) << error;
+  const ComponentRegistration& reg = bundle->Registration();
+  EXPECT_EQ(reg.bundleIdentifier, "org.brindlemoor.tests.TestPlug");
+  EXPECT_EQ(reg.description.componentType, FourCharCode("aufx"));
+  EXPECT_EQ(reg.description.componentSubType, FourCharCode("tstp"));
+  EXPECT_EQ(reg.description.componentManufacturer, FourCharCode("Brtz"));
+  EXPECT_EQ(reg.name, "Brindlemoor tests: TestPlug");
+  EXPECT_EQ(reg.version, 66051);
+  EXPECT_EQ(reg.entryPoint, "TestPlug_Entry");
+  EXPECT_EQ(reg.viewEntryPoint, "TestPlug_ViewEntry");
+  EXPECT_TRUE(bundle->Entry());
+  EXPECT_TRUE(bundle->ViewEntry());
+}
+
+TEST(ComponentBundleTest, InstanceSeesItsRegistrationThroughComponentInfo) {
+  HostStatus status;
+  auto host = AUHost::Open(TestPlugBundle(), &status);
+  ASSERT_TRUE(host) << status.message;
+  ComponentDescription cd{};
+  ASSERT_EQ(GetComponentInfo(host->Unit(), &cd), noErr);
+  EXPECT_EQ(cd.componentSubType, FourCharCode("tstp"));
+  EXPECT_NE(GetComponentInstanceStorage(host->Unit()), nullptr);
+}
+
+struct BrokenCase {
+  const char* what;
+  std::function<void(const BrokenBundle&)> breakIt;
+  const char* messagePart;  // the error names what is wrong
+};
+
+const BrokenCase kBroken[] = {
+    {"missing Info.plist", [](const BrokenBundle& b) { fs::remove(b.InfoPlist()); }, "cannot read"},
+    {"Info.plist not a property list",
+     [](const BrokenBundle& b) { std::ofstream(b.InfoPlist(), std::ios::trunc) << "not a plist"; },
+     "not a property list"},
+    {"no bundle identifier", [](const BrokenBundle& b) { b.ReplaceInPlist("CFBundleIdentifier", "Other"); },
+     "CFBundleIdentifier"},
+    {"no executable name", [](const BrokenBundle& b) { b.ReplaceInPlist("CFBundleExecutable", "Other"); },
+     "CFBundleExecutable"},
+    {"executable name with a folder",
+     [](const BrokenBundle& b) { b.ReplaceInPlist("TestPlug\\.so", "../TestPlug.so"); }, "plain file name"},
+    {"no registration", [](const BrokenBundle& b) { b.ReplaceInPlist("AudioComponent", "Other"); },
+     "AudioComponent"},
+    {"instrument type", [](const BrokenBundle& b) { b.ReplaceInPlist("aufx", "aumu"); }, "not 'aufx'"},
+    {"short subtype", [](const BrokenBundle& b) { b.ReplaceInPlist(">tstp<", ">tst<"); }, "four-character"},
+    {"version as text",
+     [](const BrokenBundle& b) { b.ReplaceInPlist("<integer>66051</integer>", "<string>1.0</string>"); }, "version"},
+    {"no entry name", [](const BrokenBundle& b) { b.ReplaceInPlist("<key>entry</key>", "<key>other</key>"); },
+     "entry"},
+    {"missing library", [](const BrokenBundle& b) { fs::remove(b.bundle / "Contents" / "Linux" / "TestPlug.so"); },
+     "missing component library"},
+    {"library that does not load",
+     [](const BrokenBundle& b) {
+       std::ofstream(b.bundle / "Contents" / "Linux" / "TestPlug.so", std::ios::trunc) << "garbage";
+     },
+     "cannot load"},
+    {"entry symbol not exported",
+     [](const BrokenBundle& b) { b.ReplaceInPlist(">TestPlug_Entry<", ">TestPlug_Missing<"); }, "TestPlug_Missing"},
+    {"view entry symbol not exported",
+     [](const BrokenBundle& b) { b.ReplaceInPlist(">TestPlug_ViewEntry<", ">MakePlug<"); }, "MakePlug"},
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+
+class BrokenBundleTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenBundleTest, LoadFailsWithAClearError) {
+  BrokenBundle b;
+  GetParam().breakIt(b);
+  std::string error;
+  EXPECT_EQ(ComponentBundle::Load(b.bundle.string(), &error), nullptr);
+  EXPECT_NE(error.find(GetParam().messagePart), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundles, BrokenBundleTest, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST(ComponentBundleTest, MissingFolderIsNamedInTheError) {
+  std::string error;
+  EXPECT_EQ(ComponentBundle::Load("/nonexistent/X.component", &error), nullptr);
+  EXPECT_NE(error.find("/nonexistent/X.component"), std::string::npos) << error;
+}
+
+}  // namespace
