@@ -25,9 +25,9 @@ void CheckOptions(const RenderOptions& o) {
   if (o.block < 1 || o.block > kMaxBlock)
     throw HostError(ExitCode::kUsage, "--block must be between 1 and " + std::to_string(kMaxBlock) + ", got " +
                                           std::to_string(o.block));
-  if (o.input.empty() && (o.demoRate < kMinDemoRate || o.demoRate > kMaxDemoRate))
-    throw HostError(ExitCode::kUsage, "--rate must be between " + std::to_string(kMinDemoRate) + " and " +
-                                          std::to_string(kMaxDemoRate) + " Hz, got " + std::to_string(o.demoRate));
+  if (o.input.empty() && (o.demoRate < kMinRate || o.demoRate > kMaxRate))
+    throw HostError(ExitCode::kUsage, "--rate must be between " + std::to_string(kMinRate) + " and " +
+                                          std::to_string(kMaxRate) + " Hz, got " + std::to_string(o.demoRate));
   if (o.output.empty()) throw HostError(ExitCode::kUsage, "no output file given (-o OUT.wav)");
 }
 
@@ -37,6 +37,10 @@ std::unique_ptr<AudioSource> OpenSource(const RenderOptions& o) {
   if (reader->Channels() != 1 && reader->Channels() != 2)
     throw HostError(ExitCode::kInput, "input file '" + o.input + "' has " + std::to_string(reader->Channels()) +
                                           " channels; only mono and stereo are supported");
+  if (reader->SampleRate() < kMinRate || reader->SampleRate() > kMaxRate)
+    throw HostError(ExitCode::kInput, "input file '" + o.input + "' has a sample rate of " +
+                                          std::to_string(reader->SampleRate()) + " Hz; supported are " +
+                                          std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + " Hz");
   return reader;
 }
 

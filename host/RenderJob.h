@@ -12,8 +12,8 @@ namespace bmhost {
 inline constexpr int kDefaultBlock = 512;        // frames per render call
 inline constexpr int kMaxBlock = 65536;          // largest accepted --block
 inline constexpr int kDefaultDemoRate = 44100;   // Hz
-inline constexpr int kMinDemoRate = 8000;        // Hz, lowest accepted --rate
-inline constexpr int kMaxDemoRate = 384000;      // Hz, highest accepted --rate
+inline constexpr int kMinRate = 8000;            // Hz, lowest sample rate rendered (input or --rate)
+inline constexpr int kMaxRate = 384000;          // Hz, highest sample rate rendered
 
 struct RenderOptions {
   std::string input;                  // audio file; empty renders the demo

@@ -307,6 +307,7 @@ std::string Expand(std::string s, const fs::path& dir) {
 void PrepareErrorFiles(const TempDir& dir) {
   WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   WriteInput(dir / "three.wav", 3, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteInput(dir / "slow.wav", 1, 4000, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   WriteText(dir / "text.wav", "this is not audio\n");
   WriteText(dir / "text.aupreset", "this is not a property list\n");
   // A good state, then copies altered the way a foreign or damaged file would be.
@@ -361,6 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"InputIsAFolder", Render({"{DIR}", "-o", "{DIR}/out.wav"}), 3, "input file '{DIR}' is a directory"},
         ErrorCase{"ThreeChannels", Render({"{DIR}/three.wav", "-o", "{DIR}/out.wav"}), 3,
                   "input file '{DIR}/three.wav' has 3 channels; only mono and stereo are supported"},
+        ErrorCase{"RateTooLow", Render({"{DIR}/slow.wav", "-o", "{DIR}/out.wav"}), 3,
+                  "input file '{DIR}/slow.wav' has a sample rate of 4000 Hz; supported are 8000 to 384000 Hz"},
         ErrorCase{"UnknownParameter", Render({"{IN}", "-o", "{DIR}/out.wav", "--set", "DRIVEE=5"}), 2,
                   "unknown parameter 'DRIVEE' " + kKnown},
         ErrorCase{"UnknownParameterId", Render({"{IN}", "-o", "{DIR}/out.wav", "--set", "10=5"}), 2,
