@@ -88,9 +88,10 @@ public:
   void DesignBass();
   void DesignInputShelf();
 
-  // Angle in radians per sample of the corner whose 2 pi f is twoPiF, at
-  // sampleRate; limited to kCornerLimit of the rate when at or above half.
-  double CornerAngle(double twoPiF) const;
+  // Angle in radians per sample of a corner in hertz at sampleRate,
+  // (hz * 2 pi) / sampleRate; kCornerLimit of the rate for a corner at or
+  // above half the rate.
+  double CornerAngle(double hz) const;
 
   // ---- state ----
   // Plain fields, in this order. Only the operations above write them;

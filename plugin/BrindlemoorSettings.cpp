@@ -12,42 +12,45 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
 
 // Fixed input shelf by sample-rate band: exponent e (A = 10^e, a shelf of
-// 40 e dB) and 2 pi times the corner.
+// 40 e dB) and the corner. 2 pi times each corner is, in double arithmetic,
+// 62831.853071795864, 274524.93244129047 and 540353.9364174444.
 struct ShelfBand {
   double exponent;
-  double twoPiCorner;
+  double cornerHz;
 };
 
-constexpr ShelfBand kShelfBand1{-0.9875, 62831.853071795864};  // below 65000 Hz: 10000 Hz, -39.5 dB
-constexpr ShelfBand kShelfBand2{-3.5, 274524.93244129047};     // below 130000 Hz: 43692 Hz, -140 dB
-constexpr ShelfBand kShelfBand3{-4.0, 540353.9364174444};      // otherwise: 86000 Hz, -160 dB
+constexpr ShelfBand kShelfBand1{-0.9875, 10000.0};  // below 65000 Hz: -39.5 dB
+constexpr ShelfBand kShelfBand2{-3.5, 43692.0};     // below 130000 Hz: -140 dB
+constexpr ShelfBand kShelfBand3{-4.0, 86000.0};     // otherwise: -160 dB
 
 }  // namespace
 
-double Brindlemoor::CornerAngle(double twoPiF) const
+double Brindlemoor::CornerAngle(double hz) const
 {
-  const double w = twoPiF / sampleRate;
-  if (w < kPi) return w;
+  // w = (hz * 2 pi) / sampleRate. A corner at half the rate can round to an
+  // angle just below pi, so the corner itself is compared as well.
+  const double w = hz * kTwoPi / sampleRate;
+  if (hz < sampleRate * 0.5 && w < kPi) return w;
   return kCornerLimit * kTwoPi;
 }
 
 void Brindlemoor::DesignLowCut()
 {
-  const double w = CornerAngle(loCutHz * kTwoPi);
+  const double w = CornerAngle(loCutHz);
   loCutL->SetHighPass(w);
   loCutR->SetHighPass(w);
 }
 
 void Brindlemoor::DesignHighCut()
 {
-  const double w = CornerAngle(hiCutHz * kTwoPi);
+  const double w = CornerAngle(hiCutHz);
   hiCutL->SetLowPass(w);
   hiCutR->SetLowPass(w);
 }
 
 void Brindlemoor::DesignMid()
 {
-  const double w = CornerAngle(midHz * kTwoPi);
+  const double w = CornerAngle(midHz);
   const double A = std::pow(10.0, midDb / 40.0);
   midL->SetPeak(w, A);
   midR->SetPeak(w, A);
@@ -56,7 +59,7 @@ void Brindlemoor::DesignMid()
 void Brindlemoor::DesignTreble()
 {
   // Shelf at 1000 + 11000 t Hz with a gain of 8 t - 16 dB.
-  const double w = CornerAngle((treble * 11000.0 + 1000.0) * kTwoPi);
+  const double w = CornerAngle(treble * 11000.0 + 1000.0);
   const double A = std::pow(10.0, (treble * 8.0 - 16.0) / 40.0);
   trebleL->SetHighShelf(w, A);
   trebleR->SetHighShelf(w, A);
@@ -74,7 +77,7 @@ void Brindlemoor::DesignInputShelf()
   // A rate that is not a number fails both tests and takes the last band.
   const ShelfBand& band = sampleRate < 65000.0 ? kShelfBand1 : sampleRate < 130000.0 ? kShelfBand2 : kShelfBand3;
   const double A = std::pow(10.0, band.exponent);
-  const double w = CornerAngle(band.twoPiCorner);
+  const double w = CornerAngle(band.cornerHz);
   preShelfL->SetHighShelf(w, A);
   preShelfR->SetHighShelf(w, A);
 }
