@@ -121,7 +121,8 @@ OSStatus AUHost::InputThunk(void* refCon, AudioUnitRenderActionFlags* flags, con
   for (uint32_t ch = 0; ch < ioData->mNumberBuffers && ch < kAudioBufferListCapacity; ++ch) {
     AudioBuffer& buf = ioData->mBuffers[ch];
     const float* src = (self->mPendingInputs && ch < self->mPendingInputCount) ? self->mPendingInputs[ch] : nullptr;
-    if (!buf.mData || buf.mDataByteSize < nFrames * sizeof(float)) return kAudio_ParamError;
+    if (buf.mDataByteSize < nFrames * sizeof(float) || (nFrames > 0 && !buf.mData)) return kAudio_ParamError;
+    if (nFrames == 0) continue;
     if (src)
       std::memmove(buf.mData, src, nFrames * sizeof(float));
     else
@@ -152,7 +153,7 @@ HostStatus AUHost::Render(const float* const* inputs, uint32_t nIn, float* const
   mPendingInputCount = 0;
   if (r != noErr) return {r, "Render failed" + CodeText(r)};
   // A unit may answer with its own buffers; copy them into the caller's.
-  for (uint32_t ch = 0; ch < nOut; ++ch)
+  for (uint32_t ch = 0; ch < nOut && nFrames > 0; ++ch)
     if (out.mBuffers[ch].mData != outputs[ch])
       std::memmove(outputs[ch], out.mBuffers[ch].mData, nFrames * sizeof(float));
   mSampleTime += nFrames;
