@@ -46,7 +46,8 @@ OSStatus IPlugAU::PullInput(AudioUnitRenderActionFlags* ioActionFlags, const Aud
   mPulledValid = false;
   if (!mInput.callback.inputProc && !mInput.connection.sourceAudioUnit) return kAudioUnitErr_NoConnection;
 
-  const uint32_t nIn = static_cast<uint32_t>(std::min(InputFormatChannels(), NInChannels()));
+  const uint32_t nIn = static_cast<uint32_t>(
+      std::min({InputFormatChannels(), NInChannels(), static_cast<int>(kAudioBufferListCapacity)}));
   auto* inF = static_cast<float*>(mInFloat.Get());
   mPulled.mNumberBuffers = nIn;
   for (uint32_t ch = 0; ch < nIn; ++ch) {
@@ -85,7 +86,8 @@ OSStatus IPlugAU::RenderProc(AudioUnitRenderActionFlags* ioActionFlags, const Au
       inNumberFrames > static_cast<uint32_t>(mBufferFrames))
     return kAudioUnitErr_TooManyFramesToProcess;
   const uint32_t nOut = ioData->mNumberBuffers;
-  if (nOut < 1 || nOut > static_cast<uint32_t>(NOutChannels())) return kAudio_ParamError;
+  if (nOut < 1 || nOut > static_cast<uint32_t>(NOutChannels()) || nOut > kAudioBufferListCapacity)
+    return kAudio_ParamError;
 
   const uint32_t bytes = inNumberFrames * static_cast<uint32_t>(sizeof(float));
   auto* outF = static_cast<float*>(mOutFloat.Get());

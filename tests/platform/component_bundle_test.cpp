@@ -128,6 +128,17 @@ INSTANTIATE_TEST_SUITE_P(Bundles, BrokenBundleTest, ::testing::ValuesIn(kBroken)
                            return name;
                          });
 
+TEST(ComponentBundleTest, LoadedLibraryFindsTheBundleThatHoldsIt) {
+  auto bundle = TestPlugBundle();
+  ASSERT_TRUE(bundle);
+  std::string path;
+  ASSERT_TRUE(LocateModuleBundle(reinterpret_cast<const void*>(bundle->Entry()), &path));
+  EXPECT_EQ(fs::path(path), fs::canonical(TESTPLUG_BUNDLE));
+  // Code outside any bundle has none.
+  static const int local = 0;
+  EXPECT_FALSE(LocateModuleBundle(&local, &path));
+}
+
 TEST(ComponentBundleTest, MissingFolderIsNamedInTheError) {
   std::string error;
   EXPECT_EQ(ComponentBundle::Load("/nonexistent/X.component", &error), nullptr);
