@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ public:
 const std::vector<int> kAllInOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 const std::vector<double> kDefaultValues(std::begin(kDefaults), std::end(kDefaults));
 
-// An editor that records the values handed to its controls.
+// An editor that records the values handed to its controls and the surface
+// preparation instead of doing them.
 class RecordingGraphics : public IGraphics {
 public:
   struct Call {
@@ -72,7 +74,7 @@ public:
     bool normalized;  // value is a position 0..1
   };
 
-  RecordingGraphics(WDL_Mutex* lock, bool* deleted) : mLock(lock), mDeleted(deleted) {}
+  RecordingGraphics(TestPlug* plug, bool* deleted) : IGraphics(plug, 800, 130), mLock(&plug->Lock()), mDeleted(deleted) {}
   ~RecordingGraphics() override {
     if (mDeleted) *mDeleted = true;
   }
@@ -89,6 +91,9 @@ public:
   std::vector<Call> calls;
   int prepDraws = 0;
   bool lockedDuringCalls = true;
+
+protected:
+  std::unique_ptr<LICE_IBitmap> OSLoadBitmap(const char*) override { return nullptr; }
 
 private:
   WDL_Mutex* mLock;
@@ -298,7 +303,7 @@ TEST(IPlugBase, PruneRemovesUnfilledSlots) {
 TEST(IPlugBase, RestorePresetGivesBackDefaultsAndNotifiesInOrder) {
   TestPlug plug;
   bool deleted = false;
-  auto* gui = new RecordingGraphics(&plug.Lock(), &deleted);
+  auto* gui = new RecordingGraphics(&plug, &deleted);
   plug.AttachGraphics(gui);
   plug.MakeDefaultPreset("-", 1);
   plug.PruneUninitializedPresets();
@@ -349,7 +354,7 @@ TEST(IPlugBase, SerializeParamsAppendsValuesInIndexOrder) {
 
 TEST(IPlugBase, UnserializeParamsClampsThenNotifiesThenRedraws) {
   TestPlug plug;
-  auto* gui = new RecordingGraphics(&plug.Lock(), nullptr);
+  auto* gui = new RecordingGraphics(&plug, nullptr);
   plug.AttachGraphics(gui);
   gui->calls.clear();
   ByteChunk c;
@@ -431,7 +436,7 @@ TEST(IPlugBase, AttachGraphicsHandsNormalisedDefaultsUnderTheLockAndKeepsEditor)
   TestPlug plug;
   bool deleted = false;
   {
-    auto* gui = new RecordingGraphics(&plug.Lock(), &deleted);
+    auto* gui = new RecordingGraphics(&plug, &deleted);
     plug.AttachGraphics(gui);
     EXPECT_EQ(plug.GetGUI(), gui);
     EXPECT_EQ(gui->prepDraws, 1);
@@ -452,7 +457,7 @@ TEST(IPlugBase, DestructorDeletesTheEditor) {
   bool deleted = false;
   {
     TestPlug plug;
-    plug.AttachGraphics(new RecordingGraphics(&plug.Lock(), &deleted));
+    plug.AttachGraphics(new RecordingGraphics(&plug, &deleted));
   }
   EXPECT_TRUE(deleted);
 }
