@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -382,6 +383,57 @@ TEST_F(DispatchTest, OfflineRenderFlagIsStoredAndReadBack) {
   ASSERT_TRUE(host->SetOfflineRender(true).ok());
   ASSERT_TRUE(host->Get(kAudioUnitProperty_OfflineRender, kGlobal, 0, &offline).ok());
   EXPECT_EQ(offline, 1u);
+}
+
+// ---- With an editor attached ----
+
+class EditorDispatchTest : public TestPlugTest {
+protected:
+  void SetUp() override {
+    auto setMode = TestPlugSymbol<TestPlugSetConstructionFn>(kTestPlugSetConstruction);
+    ASSERT_TRUE(setMode);
+    setMode(kConstructWithEditor);
+    TestPlugTest::SetUp();
+  }
+};
+
+TEST_F(EditorDispatchTest, UIComponentListNamesTheViewComponent) {
+  ComponentDescription cd{};
+  ASSERT_TRUE(host->Get(kAudioUnitProperty_GetUIComponentList, kGlobal, 0, &cd).ok());
+  EXPECT_EQ(cd.componentType, kAudioUnitCarbonViewComponentType);
+  EXPECT_EQ(cd.componentSubType, FourCharCode("tstp"));
+  EXPECT_EQ(cd.componentManufacturer, FourCharCode("Brtz"));
+  EXPECT_EQ(cd.componentFlags, 0u);
+  EXPECT_EQ(cd.componentFlagsMask, 0u);
+}
+
+TEST_F(EditorDispatchTest, CocoaViewNamesTheBundleFoundByItsIdentifierAndTheFactoryClass) {
+  AudioUnitCocoaViewInfo info{};
+  ASSERT_TRUE(host->Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &info).ok());
+  ASSERT_NE(info.mCocoaAUViewBundleLocation, nullptr);
+  EXPECT_EQ(std::filesystem::path(info.mCocoaAUViewBundleLocation), std::filesystem::canonical(TESTPLUG_BUNDLE));
+  EXPECT_STREQ(info.mCocoaAUViewClass, "TestPlug_View");
+  AUStringRelease(info.mCocoaAUViewBundleLocation);
+  AUStringRelease(info.mCocoaAUViewClass);
+}
+
+TEST_F(EditorDispatchTest, CarbonViewCreateAnswersNoControl) {
+  ControlRef control = reinterpret_cast<ControlRef>(0x1);
+  EXPECT_TRUE(host->CreateCarbonView(&control).ok());
+  EXPECT_EQ(control, nullptr);
+}
+
+TEST_F(EditorDispatchTest, HostParameterChangeReachesTheEditorAsAPosition) {
+  ClearCounters();
+  ASSERT_TRUE(host->SetParameter(1, 12.0f).ok());
+  TestPlugCounters n = Counters();
+  EXPECT_EQ(n.editorUpdates, 1);
+  EXPECT_EQ(n.lastEditorParam, 1);
+  EXPECT_EQ(n.lastEditorValue, 1.0);
+  ASSERT_TRUE(host->SetParameter(0, 2.5f).ok());
+  n = Counters();
+  EXPECT_EQ(n.lastEditorParam, 0);
+  EXPECT_EQ(n.lastEditorValue, 0.25);
 }
 
 // ---- Opening ----

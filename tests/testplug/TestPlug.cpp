@@ -4,10 +4,25 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/graphics/IGraphicsMac.h"
+
 namespace {
 
 std::atomic<int32_t> sNextConstruction{kConstructNormally};
 std::atomic<int> sLive{0};
+
+// The platform editor, noting each value the framework hands it.
+class TestEditor : public IGraphicsMac {
+public:
+  explicit TestEditor(TestPlug* plug) : IGraphicsMac(plug, 40, 20), mPlug(plug) {}
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override {
+    mPlug->CountEditorUpdate(paramIdx, value);
+    IGraphicsMac::SetParameterFromPlug(paramIdx, value, normalized);
+  }
+
+private:
+  TestPlug* mPlug;  // owner; outlives the editor's use of it
+};
 
 }  // namespace
 
@@ -22,6 +37,7 @@ TestPlug::TestPlug(IPlugInstanceInfo info)
   const int32_t mode = sNextConstruction.exchange(kConstructNormally);
   if (mode == kConstructThrowBadAlloc) throw std::bad_alloc();
   if (mode == kConstructThrowOther) throw std::runtime_error("construction refused");
+  if (mode == kConstructWithEditor) AttachGraphics(new TestEditor(this));
   MakeDefaultPreset("-", 1);
   ++sLive;
 }
@@ -31,6 +47,12 @@ TestPlug::~TestPlug() { --sLive; }
 void TestPlug::Enter() {
   if (!mMutex.HeldByCurrentThread()) ++mCounters.unlockedCalls;
   if (mInside.exchange(true)) ++mCounters.overlaps;
+}
+
+void TestPlug::CountEditorUpdate(int paramIdx, double value) {
+  ++mCounters.editorUpdates;
+  mCounters.lastEditorParam = paramIdx;
+  mCounters.lastEditorValue = value;
 }
 
 void TestPlug::Reset() {

@@ -20,6 +20,7 @@ public:
   void OnActivate(bool active) override;
 
   TestPlugCounters& Counters() { return mCounters; }
+  void CountEditorUpdate(int paramIdx, double value);
 
 private:
   // Notes entry into a hook: whether the lock is held and whether another hook runs.

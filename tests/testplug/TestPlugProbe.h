@@ -16,6 +16,9 @@ struct TestPlugCounters {
   int paramOrder[64];          // the first 64 OnParamChange indices, in order
   int unlockedCalls;           // hooks entered without the instance lock held
   int overlaps;                // hooks entered while another hook was running
+  int editorUpdates;           // values handed to the editor from the plug-in side
+  int lastEditorParam;         // parameter of the last of them
+  double lastEditorValue;      // its normalised value
 };
 
 // How the next construction behaves.
@@ -23,6 +26,7 @@ enum TestPlugConstruction : int32_t {
   kConstructNormally = 0,
   kConstructThrowBadAlloc = 1,  // the constructor throws std::bad_alloc
   kConstructThrowOther = 2,     // the constructor throws std::runtime_error
+  kConstructWithEditor = 3,     // the plug-in attaches an editor
 };
 
 extern "C" {
