@@ -18,7 +18,8 @@ OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement e
 // ioDataSize (may be null) receives the property's size; writable is 1 when it may be set.
 OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
                                   AudioUnitElement element, uint32_t* outDataSize, uint8_t* outWritable);
-// ioDataSize holds the room at outData on entry and the bytes written on return.
+// ioDataSize holds the room at outData on entry and the bytes written on
+// return; with outData null it receives the property's size only.
 OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                               void* outData, uint32_t* ioDataSize);
 OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,

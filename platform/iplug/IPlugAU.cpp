@@ -179,11 +179,15 @@ ComponentResult IPlugAU::Dispatch(ComponentParameters* p) {
       const auto element = GetComponentParam<AudioUnitElement>(p, 2);
       void* data = GetComponentParam<void*>(p, 3);
       auto* ioSize = GetComponentParam<uint32_t*>(p, 4);
-      if (!data || !ioSize) return kAudio_ParamError;
+      if (!ioSize) return kAudio_ParamError;
       uint32_t size = 0;
       bool writable = false;
       OSStatus r = GetProperty(id, scope, element, &size, &writable, nullptr);
       if (r != noErr) return r;
+      if (!data) {  // asks for the size only
+        *ioSize = size;
+        return noErr;
+      }
       if (*ioSize < size) return kAudio_ParamError;
       r = GetProperty(id, scope, element, &size, &writable, data);
       if (r == noErr) *ioSize = size;
@@ -363,8 +367,8 @@ void IPlugAU::DisconnectInputs() {
 // ---- Parameters ----
 
 OSStatus IPlugAU::GetParamProc(AudioUnitParameterID id, AudioUnitParameterValue* pValue) {
-  const IParam* param = GetParam(static_cast<int>(id));
-  if (!param || id > INT32_MAX) return kAudioUnitErr_InvalidParameter;
+  const IParam* param = id <= INT32_MAX ? GetParam(static_cast<int>(id)) : nullptr;
+  if (!param) return kAudioUnitErr_InvalidParameter;
   if (!pValue) return kAudio_ParamError;
   *pValue = static_cast<AudioUnitParameterValue>(param->Value());
   return noErr;

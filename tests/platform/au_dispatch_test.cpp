@@ -338,6 +338,12 @@ TEST_F(DispatchTest, ReadOnlyPropertyCannotBeSet) {
   EXPECT_EQ(host->Set(kAudioUnitProperty_Latency, kGlobal, 0, latency).code, kAudioUnitErr_PropertyNotWritable);
 }
 
+TEST_F(DispatchTest, GetPropertyWithoutABufferAnswersTheSize) {
+  uint32_t size = 0;
+  ASSERT_EQ(AudioUnitGetProperty(Unit(), kAudioUnitProperty_ParameterList, kGlobal, 0, nullptr, &size), noErr);
+  EXPECT_EQ(size, 4 * sizeof(AudioUnitParameterID));
+}
+
 TEST_F(DispatchTest, GetPropertyWithTooLittleRoomIsRefused) {
   uint32_t ids[2] = {};
   uint32_t size = sizeof ids;
