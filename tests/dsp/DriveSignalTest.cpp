@@ -15,6 +15,7 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr double kDrive = 1251.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 double Sine1k(double amplitude, int n)
 {
@@ -159,6 +160,44 @@ TEST(DriveNan, AtFactor1NothingLatches)
       ASSERT_LT(std::fabs(a - b), 1e-5) << "call " << n;
     }
   }
+}
+
+class DrivePositiveInfinity : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(DrivePositiveInfinity, LatchesNanForGood)
+{
+  TDSG s;
+  s.Setup(GetParam(), kDrive, kRate);
+  for (int n = 0; n < 100; ++n) s.Run(Sine1k(0.5, n));
+  s.Run(kInf);
+  for (int n = 1; n < 200; ++n) s.Run(Sine1k(0.5, n));
+  s.Setup(GetParam() == 16 ? 32 : 16, kDrive, kRate);  // clears up and down only
+  for (int n = 0; n < 50; ++n) ASSERT_TRUE(std::isnan(s.Run(Sine1k(0.5, n)))) << "call " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, DrivePositiveInfinity, ::testing::Values(1u, 16u, 64u));
+
+TEST(DriveNegativeInfinity, AtFactor1PassesLikeNan)
+{
+  TDSG s;
+  s.Setup(1, kDrive, kRate);
+  s.Run(-kInf);
+  double late = 0;
+  for (int n = 0; n < 1000; ++n) {
+    const double y = s.Run(Sine1k(0.5, n));
+    ASSERT_FALSE(std::isnan(y));
+    late = std::max(late, std::fabs(y));
+  }
+  EXPECT_GT(late, 0.5);
+}
+
+TEST(DriveHugeInput, HoldsTheNegativeEndForThousandsOfCalls)
+{
+  TDSG s;
+  s.Setup(16, kDrive, kRate);
+  s.Run(1e150);
+  for (int n = 0; n < 3000; ++n) s.Run(0.0);
+  for (int n = 0; n < 100; ++n) ASSERT_NEAR(s.Run(0.0), -0.98855, 1e-4) << "call " << n;
 }
 
 }  // namespace
