@@ -61,15 +61,15 @@ INSTANTIATE_TEST_SUITE_P(RippleAndAttenuation, OverGDesignSelectivity,
                                            SelectivityCase{0.42, 80, 6547397797},
                                            SelectivityCase{0.43, 80, 6556045431}));
 
-TEST(OverGDesign, RowSpecsFollowTheFactor)
+TEST(OverGDesign, RowTargetssFollowTheFactor)
 {
-  EXPECT_EQ(SpecFor(2).rsDb, 98);
-  EXPECT_EQ(SpecFor(7).rsDb, 81);
-  EXPECT_EQ(SpecFor(8).rsDb, 80);
-  EXPECT_EQ(SpecFor(32).rpDb, 0.42);
-  EXPECT_EQ(SpecFor(33).rpDb, 0.43);
-  EXPECT_THROW(SpecFor(1), std::out_of_range);
-  EXPECT_THROW(SpecFor(65), std::out_of_range);
+  EXPECT_EQ(TargetsFor(2).rsDb, 98);
+  EXPECT_EQ(TargetsFor(7).rsDb, 81);
+  EXPECT_EQ(TargetsFor(8).rsDb, 80);
+  EXPECT_EQ(TargetsFor(32).rpDb, 0.42);
+  EXPECT_EQ(TargetsFor(33).rpDb, 0.43);
+  EXPECT_THROW(TargetsFor(1), std::out_of_range);
+  EXPECT_THROW(TargetsFor(65), std::out_of_range);
 }
 
 // Response checks on the stored rows, through their exact transfer functions.
@@ -85,7 +85,7 @@ TEST_P(OverGStoredRow, RippleDepthAtThePassbandEdge)
 {
   const std::uint32_t N = GetParam();
   const double edge = static_cast<double>(ResponseDb(kOverGSets[N - 2], N, 19.0L / 24.0L));
-  EXPECT_NEAR(edge, -SpecFor(N).rpDb, 0.007);
+  EXPECT_NEAR(edge, -TargetsFor(N).rpDb, 0.007);
 }
 
 TEST_P(OverGStoredRow, PolesInsideTheUnitCircle)
@@ -110,7 +110,7 @@ TEST_P(OverGStoredRow, StopbandAtLeastRsDown)
 {
   const std::uint32_t N = GetParam();
   const OverGRow& row = kOverGSets[N - 2];
-  const long double limit = -SpecFor(N).rsDb + 0.05L;
+  const long double limit = -TargetsFor(N).rsDb + 0.05L;
   // Fine steps over the stopband ripples near the host's Nyquist frequency,
   // coarser ones up to the oversampled Nyquist frequency (N host Nyquist).
   long double worst = -1000, worstAt = 0;

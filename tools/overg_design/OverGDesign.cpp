@@ -12,7 +12,7 @@
 namespace overg_design {
 namespace {
 
-// Minimal complex arithmetic over Real (std::complex is only specified for the
+// Minimal complex arithmetic over Real (std::complex is only defined for the
 // built-in floating types).
 struct Cx {
   Real re;
@@ -119,7 +119,7 @@ std::string Shortest(double v)
 
 }  // namespace
 
-RowSpec SpecFor(std::uint32_t N)
+RowTargets TargetsFor(std::uint32_t N)
 {
   if (N < kOverGMinFactor || N > kOverGMaxFactor) throw std::out_of_range("factor outside 2..64");
   if (N == 2) return {0.42, 98};
@@ -153,8 +153,8 @@ Real Selectivity(double rpDb, double rsDb)
 
 std::array<Real, kOverGRowSize> DesignRowExtended(std::uint32_t N)
 {
-  const RowSpec spec = SpecFor(N);
-  const Prototype proto = AnalogPrototype(spec.rpDb, spec.rsDb);
+  const RowTargets targets = TargetsFor(N);
+  const Prototype proto = AnalogPrototype(targets.rpDb, targets.rsDb);
   const Real pi = boost::math::constants::pi<Real>();
   const Real thetaP = Real(19) / 24 * pi / N;
   const Cx c{1 / tan(thetaP / 2), Real(0)};

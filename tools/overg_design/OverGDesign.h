@@ -20,11 +20,11 @@ using Real = boost::multiprecision::cpp_bin_float_50;
 inline constexpr int kOrder = 7;
 
 // Passband ripple and stopband attenuation of the row of factor N, in dB.
-struct RowSpec {
+struct RowTargets {
   double rpDb;
   double rsDb;
 };
-RowSpec SpecFor(std::uint32_t N);
+RowTargets TargetsFor(std::uint32_t N);
 
 // Selectivity k (passband edge / stopband edge of the analog prototype) of the
 // order-7 elliptic prototype with ripple rpDb and attenuation rsDb.
