@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/graphics/IGraphicsMac.h"
+#include "platform/graphics/IKnobControl.h"
+#include "platform/graphics/ISwitchControl.h"
 #include "plugin/BrindlemoorInfo.h"
 
 namespace info = brindlemoor_info;
@@ -71,8 +74,27 @@ Brindlemoor::Brindlemoor(IPlugInstanceInfo instanceInfo)
   for (int i = 0; i < kPower; ++i) GetParam(i)->InitDouble(kKnobs[i].name, kKnobs[i].defaultValue, 0.0, 10.0, 0.1, "", "");
   GetParam(kPower)->InitBool("POWER", true, "", "");
 
-  // Editor: the view with its background, the power switch and the nine
-  // knobs, handed to the framework with AttachGraphics, go here.
+  // Editor: 800 by 130 with the bundle's bitmaps; the background, the power
+  // switch and the nine knobs in parameter order, then handed to the
+  // framework, which gives every control its parameter's default. A bitmap
+  // that cannot be loaded leaves its control out.
+  {
+    static constexpr int kKnobX[kPower] = {34, 108, 181, 253, 326, 399, 472, 545, 618};
+    static constexpr const char* kKnobFiles[kPower] = {
+        "resources/img/Knob1.png", "resources/img/Knob2.png", "resources/img/Knob3.png",
+        "resources/img/Knob4.png", "resources/img/Knob5.png", "resources/img/Knob6.png",
+        "resources/img/Knob7.png", "resources/img/Knob8.png", "resources/img/Knob9.png"};
+    auto gui = std::make_unique<IGraphicsMac>(this, 800, 130, 0);
+    gui->SetBundleID(info::kBundleID);
+    gui->AttachBackground(101, "resources/img/Back.png");
+    const IBitmap power = gui->LoadIBitmap(102, "resources/img/Power.png", 2, false);
+    if (power.IsLoaded()) gui->AttachControl(new ISwitchControl(this, 711, 43, kPower, power));
+    for (int i = 0; i < kPower; ++i) {
+      const IBitmap knob = gui->LoadIBitmap(103 + i, kKnobFiles[i], 91, false);
+      if (knob.IsLoaded()) gui->AttachControl(new IKnobMultiControl(this, kKnobX[i], 31, i, knob, kVertical, 4.0));
+    }
+    AttachGraphics(gui.release());
+  }
 
   // Factory preset, last: the parameters still hold their defaults.
   MakeDefaultPreset("-", 1);
