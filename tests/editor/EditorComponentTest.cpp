@@ -1,0 +1,254 @@
+// The effect's editor through the built component bundle, as a host meets
+// it: the Cocoa view property, the view factory, the redraw timer on the
+// host's run loop, mouse input and the parameter events the host receives.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/graphics/IBitmapControl.h"
+#include "platform/graphics/IMouseMod.h"
+#include "platform/host/AUHost.h"
+#include "platform/host/ComponentBundle.h"
+#include "platform/lice/LICE_Blit.h"
+#include "platform/lice/LICE_PNG.h"
+#include "platform/view/HostView.h"
+#include "platform/view/RunLoop.h"
+#include "tests/editor/TestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kKnobX[9] = {34, 108, 181, 253, 326, 399, 472, 545, 618};
+
+IMouseMod Left() {
+  IMouseMod m;
+  m.L = true;
+  return m;
+}
+
+// What the editor must show for the given knob values (normalised, LOW CUT
+// to QUALITY) and POWER, composed here from the bundle's own bitmaps: the
+// background copied, each frame blended over it.
+std::unique_ptr<LICE_IBitmap> ExpectedImage(const std::string& bundle, const double knobs[9], double power) {
+  const std::string res = bundle + "/Contents/Resources/";
+  auto image = LICE_LoadPNG((res + "Back.png").c_str());
+  if (!image) return nullptr;
+  auto frameOnto = [&](const std::string& file, int x, int y, int nFrames, double value) {
+    auto strip = LICE_LoadPNG((res + file).c_str());
+    if (!strip) return false;
+    const int frame = IBitmapControl::FrameForValue(value, nFrames);
+    const int h = strip->getHeight() / nFrames;
+    LICE_Blit(image.get(), strip.get(), x, y, 0, IBitmapControl::FrameOffset(frame, strip->getHeight(), nFrames),
+              strip->getWidth(), h, LICE_BlitMode::AlphaOver);
+    return true;
+  };
+  if (!frameOnto("Power.png", 711, 43, 2, power)) return nullptr;
+  for (int k = 0; k < 9; ++k)
+    if (!frameOnto("Knob" + std::to_string(k + 1) + ".png", kKnobX[k], 31, 91, knobs[k])) return nullptr;
+  return image;
+}
+
+// Number of pixels where two images differ (all of them if the sizes differ).
+long DifferentPixels(const LICE_IBitmap& a, const LICE_IBitmap& b) {
+  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return long(a.getWidth()) * a.getHeight() + 1;
+  long n = 0;
+  for (int y = 0; y < a.getHeight(); ++y)
+    for (int x = 0; x < a.getWidth(); ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
+  return n;
+}
+
+const double kDefaultKnobs[9] = {0, 1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0};
+
+class EditorComponent : public ::testing::Test {
+protected:
+  void SetUp() override { Open(BRINDLEMOOR_TEST_COMPONENT); }
+  void Open(const std::string& path) {
+    std::string error;
+    bundle = ComponentBundle::Load(path, &error);
+    ASSERT_NE(bundle, nullptr) << error;
+    HostStatus status;
+    host = AUHost::Open(bundle, &status);
+    ASSERT_NE(host, nullptr) << status.message;
+    host->SetParameterListener([this](const AUHost::ParameterEvent& e) { events.push_back(e); });
+  }
+  std::unique_ptr<View> OpenView() {
+    HostStatus status;
+    auto view = OpenCocoaView(*host, &loop, &status, 400.0f, 300.0f);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return view;
+  }
+  void TearDown() override {
+    views.clear();
+    host.reset();
+    bundle.reset();
+  }
+
+  HeadlessRunLoop loop;
+  std::shared_ptr<ComponentBundle> bundle;
+  std::unique_ptr<AUHost> host;
+  std::vector<AUHost::ParameterEvent> events;
+  std::vector<std::unique_ptr<View>> views;  // closed before the instance
+};
+
+TEST_F(EditorComponent, ViewIsEightHundredByOneThirtyWhateverSizeIsProposed) {
+  views.push_back(OpenView());
+  ASSERT_NE(views[0], nullptr);
+  EXPECT_EQ(views[0]->Width(), 800);
+  EXPECT_EQ(views[0]->Height(), 130);
+  EXPECT_EQ(loop.TimerCount(), 1);
+}
+
+TEST_F(EditorComponent, FirstTickShowsTheDefaultsFromTheBundleBitmaps) {
+  views.push_back(OpenView());
+  ASSERT_NE(views[0], nullptr);
+  loop.RunFor(0.04);
+  auto expected = ExpectedImage(bundle->Registration().bundlePath, kDefaultKnobs, 1.0);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(DifferentPixels(views[0]->Image(), *expected), 0);
+}
+
+TEST_F(EditorComponent, HostAutomationRedrawsAtTheNextTick) {
+  views.push_back(OpenView());
+  loop.RunFor(0.04);
+  ASSERT_TRUE(host->SetParameter(2, 8.0f).ok());    // DRIVE
+  ASSERT_TRUE(host->SetParameter(8, 12.0f).ok());   // QUALITY, clamped to 10
+  ASSERT_TRUE(host->SetParameter(9, 0.0f).ok());    // POWER off
+  loop.RunFor(0.04);
+  double knobs[9];
+  std::copy(std::begin(kDefaultKnobs), std::end(kDefaultKnobs), knobs);
+  knobs[2] = 0.8;
+  knobs[8] = 1.0;
+  auto expected = ExpectedImage(bundle->Registration().bundlePath, knobs, 0.0);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(DifferentPixels(views[0]->Image(), *expected), 0);
+  EXPECT_TRUE(events.empty());  // nothing comes back from the editor
+}
+
+TEST_F(EditorComponent, DragOnAKnobReachesTheHostAsGestureAndValueEvents) {
+  views.push_back(OpenView());
+  View& view = *views[0];
+  // VOLUME (id 7): press inside its rectangle on screen, drag up 16 points.
+  const double x = kKnobX[7] + 2 + 20, y = 130 - (31 + 3 + 20);
+  view.MouseDown(x, y, Left(), 1);
+  view.MouseDragged(x, y + 16, Left());
+  view.MouseUp(x, y + 16, Left());
+  // The knob's height h from the bundle's strip: 16 pixels up add 16 / (4 h).
+  auto strip = LICE_LoadPNG((bundle->Registration().bundlePath + "/Contents/Resources/Knob8.png").c_str());
+  ASSERT_NE(strip, nullptr);
+  const int h = strip->getHeight() / 91;
+  const double expected = 10.0 * (0.5 + (-16.0 / double(-h)) / 4.0);
+  AudioUnitParameterValue v = 0;
+  ASSERT_TRUE(host->GetParameter(7, &v).ok());
+  EXPECT_EQ(v, AudioUnitParameterValue(expected));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].type, kAudioUnitEvent_BeginParameterChangeGesture);
+  EXPECT_EQ(events[1].type, kAudioUnitEvent_ParameterValueChange);
+  EXPECT_EQ(events[2].type, kAudioUnitEvent_EndParameterChangeGesture);
+  for (const auto& e : events) {
+    EXPECT_EQ(e.parameter, 7u);
+    EXPECT_EQ(e.scope, kAudioUnitScope_Global);
+    EXPECT_EQ(e.element, 0u);
+  }
+}
+
+TEST_F(EditorComponent, SwitchClickTurnsPowerOffForTheHost) {
+  views.push_back(OpenView());
+  const double x = 711 + 2 + 5, y = 130 - (43 + 3 + 5);
+  views[0]->MouseDown(x, y, Left(), 1);
+  views[0]->MouseUp(x, y, Left());
+  AudioUnitParameterValue v = 1;
+  ASSERT_TRUE(host->GetParameter(9, &v).ok());
+  EXPECT_EQ(v, 0.0f);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].type, kAudioUnitEvent_ParameterValueChange);  // the press acts first
+  EXPECT_EQ(events[1].type, kAudioUnitEvent_BeginParameterChangeGesture);
+  EXPECT_EQ(events[2].type, kAudioUnitEvent_EndParameterChangeGesture);
+}
+
+TEST_F(EditorComponent, SecondRequestLeavesOneLiveViewWithOneTimer) {
+  views.push_back(OpenView());
+  views.push_back(OpenView());
+  EXPECT_FALSE(views[0]->IsAttached());
+  EXPECT_FALSE(views[0]->TimerRunning());
+  EXPECT_TRUE(views[1]->IsAttached());
+  EXPECT_EQ(loop.TimerCount(), 1);
+}
+
+TEST_F(EditorComponent, ClosingTheCarbonViewComponentClosesTheCocoaView) {
+  views.push_back(OpenView());
+  ControlRef control = reinterpret_cast<ControlRef>(1);
+  ASSERT_TRUE(host->CreateCarbonView(&control).ok());
+  EXPECT_EQ(control, nullptr);
+  EXPECT_FALSE(views[0]->IsAttached());
+  EXPECT_EQ(loop.TimerCount(), 0);
+}
+
+TEST_F(EditorComponent, ClosingTheInstanceDetachesAViewTheHostStillHolds) {
+  views.push_back(OpenView());
+  host.reset();
+  EXPECT_FALSE(views[0]->IsAttached());
+  EXPECT_EQ(loop.TimerCount(), 0);
+}
+
+// A private copy of the bundle, loaded from its own path: its library is a
+// separate module with its own bitmap cache.
+class CopiedBundle {
+public:
+  CopiedBundle() {
+    root = dir.Path() + "/Brindlemoor.component";
+    fs::copy(BRINDLEMOOR_TEST_COMPONENT, root, fs::copy_options::recursive);
+  }
+  std::string Resource(const std::string& file) const { return root + "/Contents/Resources/" + file; }
+  ScratchDir dir;
+  std::string root;
+};
+
+TEST(EditorBundleCopy, SecondInstanceShowsTheSameBitmapsWithoutReadingAnyFile) {
+  CopiedBundle copy;
+  std::string error;
+  auto bundle = ComponentBundle::Load(copy.root, &error);
+  ASSERT_NE(bundle, nullptr) << error;
+  auto expected = ExpectedImage(copy.root, kDefaultKnobs, 1.0);
+  ASSERT_NE(expected, nullptr);
+  HostStatus status;
+  auto first = AUHost::Open(bundle, &status);
+  ASSERT_NE(first, nullptr);
+  for (const auto& entry : fs::directory_iterator(copy.root + "/Contents/Resources")) fs::remove(entry.path());
+
+  auto second = AUHost::Open(bundle, &status);
+  ASSERT_NE(second, nullptr);
+  HeadlessRunLoop loop;
+  auto view = OpenCocoaView(*second, &loop, &status);
+  ASSERT_NE(view, nullptr) << status.message;
+  loop.RunFor(0.04);
+  EXPECT_EQ(DifferentPixels(view->Image(), *expected), 0);
+  view.reset();
+}
+
+TEST(EditorBundleCopy, BrokenResourcesLeaveTheirControlsOutAndTheInstanceWorks) {
+  CopiedBundle copy;
+  WriteBytes(copy.Resource("Back.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13});
+  fs::remove(copy.Resource("Knob3.png"));
+  std::string error;
+  auto bundle = ComponentBundle::Load(copy.root, &error);
+  ASSERT_NE(bundle, nullptr) << error;
+  HostStatus status;
+  auto host = AUHost::Open(bundle, &status);
+  ASSERT_NE(host, nullptr) << status.message;
+  HeadlessRunLoop loop;
+  auto view = OpenCocoaView(*host, &loop, &status);
+  ASSERT_NE(view, nullptr) << status.message;
+  loop.RunFor(0.04);
+  EXPECT_EQ(view->Image().getPixel(2, 2), 0u);                  // no background
+  EXPECT_EQ(view->Image().getPixel(kKnobX[2] + 30, 60), 0u);    // no DRIVE knob
+  // DRIVE still works from the host, and its absent knob sends nothing.
+  ASSERT_TRUE(host->SetParameter(2, 7.0f).ok());
+  AudioUnitParameterValue v = 0;
+  ASSERT_TRUE(host->GetParameter(2, &v).ok());
+  EXPECT_EQ(v, 7.0f);
+  view.reset();
+}
+
+}  // namespace
