@@ -1,0 +1,335 @@
+// The effect as a host sees it: opened through the bundle's entry point, its
+// description, parameters, preset, saved state, rendering and concurrent opens.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/audiounit/AUStrings.h"
+#include "tests/component/ComponentFixture.h"
+
+namespace {
+
+using namespace comptest;
+
+constexpr AudioUnitScope kGlobal = kAudioUnitScope_Global;
+constexpr AudioUnitScope kIn = kAudioUnitScope_Input;
+constexpr AudioUnitScope kOut = kAudioUnitScope_Output;
+
+class ComponentTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(Bundle());
+    host = Open();
+    ASSERT_TRUE(host);
+  }
+
+  float Param(AudioUnitParameterID id)
+  {
+    AudioUnitParameterValue v = -1.0f;
+    EXPECT_TRUE(host->GetParameter(id, &v).ok());
+    return v;
+  }
+
+  std::unique_ptr<AUHost> host;
+};
+
+TEST_F(ComponentTest, RegistrationMatchesTheComponentDescription)
+{
+  const ComponentRegistration& reg = Bundle()->Registration();
+  EXPECT_EQ(reg.bundleIdentifier, "com.faltenbrook.audiounit.Brindlemoor");
+  EXPECT_EQ(reg.description.componentType, FourCharCode("aufx"));
+  EXPECT_EQ(reg.description.componentSubType, FourCharCode("bmrl"));
+  EXPECT_EQ(reg.description.componentManufacturer, FourCharCode("Falt"));
+  EXPECT_EQ(reg.version, 65536);
+  EXPECT_EQ(reg.name, "Faltenbrook: Brindlemoor");
+  EXPECT_EQ(reg.entryPoint, "Brindlemoor_Entry");
+  EXPECT_EQ(reg.viewEntryPoint, "Brindlemoor_ViewEntry");
+}
+
+TEST_F(ComponentTest, VersionRequestAnswers65536BeforeAndAfterInitialize)
+{
+  EXPECT_EQ(host->Version(), 65536);
+  ASSERT_TRUE(host->Initialize().ok());
+  EXPECT_EQ(host->Version(), 65536);
+}
+
+TEST_F(ComponentTest, UnknownSelectorAnswersBadSelectorAndChangesNothing)
+{
+  ComponentParameters p = MakeComponentParameters(static_cast<int16_t>(0x7123), 1, 2);
+  EXPECT_EQ(CallComponentDispatch(host->Unit(), &p), badComponentSelector);
+  EXPECT_EQ(Param(1), 10.0f);
+}
+
+TEST_F(ComponentTest, SupportedChannelCountsAreOneOneThenTwoTwo)
+{
+  AUChannelInfo info[2] = {};
+  uint32_t size = sizeof info;
+  ASSERT_TRUE(host->GetProperty(kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, info, &size).ok());
+  ASSERT_EQ(size, sizeof info);
+  EXPECT_EQ(info[0].inChannels, 1);
+  EXPECT_EQ(info[0].outChannels, 1);
+  EXPECT_EQ(info[1].inChannels, 2);
+  EXPECT_EQ(info[1].outChannels, 2);
+}
+
+struct ChannelCase {
+  uint32_t nIn, nOut;
+  bool legal;
+};
+
+class InitializeChannels : public ComponentTest, public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(InitializeChannels, AcceptsOnlyTheDeclaredPairs)
+{
+  ASSERT_TRUE(host->SetChannels(GetParam().nIn, GetParam().nOut, 44100.0).ok());
+  const HostStatus s = host->Initialize();
+  if (GetParam().legal) {
+    EXPECT_TRUE(s.ok()) << s.message;
+  } else {
+    EXPECT_EQ(s.code, kAudioUnitErr_FormatNotSupported);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, InitializeChannels,
+                         ::testing::Values(ChannelCase{1, 1, true}, ChannelCase{2, 2, true}, ChannelCase{1, 2, false},
+                                           ChannelCase{2, 1, false}));
+
+TEST_F(ComponentTest, ElementsAreOneInputAndOneOutputNamedSo)
+{
+  const std::pair<AudioUnitScope, const char*> cases[] = {{kIn, "input"}, {kOut, "output"}};
+  for (const auto& [scope, expected] : cases) {
+    uint32_t n = 0;
+    ASSERT_TRUE(host->Get(kAudioUnitProperty_ElementCount, scope, 0, &n).ok());
+    EXPECT_EQ(n, 1u);
+    AUStringRef name = nullptr;
+    ASSERT_TRUE(host->Get(kAudioUnitProperty_ElementName, scope, 0, &name).ok());
+    EXPECT_STREQ(name, expected);
+    AUStringRelease(name);
+  }
+}
+
+TEST_F(ComponentTest, LatencyIsZeroSecondsAtEveryRate)
+{
+  for (double rate : {44100.0, 96000.0, 192000.0}) {
+    ASSERT_TRUE(host->SetSampleRate(rate).ok());
+    double latency = -1.0;
+    ASSERT_TRUE(host->Get(kAudioUnitProperty_Latency, kGlobal, 0, &latency).ok());
+    EXPECT_EQ(latency, 0.0) << rate;
+  }
+}
+
+TEST_F(ComponentTest, UIComponentListNamesTheCarbonViewOfThisComponent)
+{
+  ComponentDescription cd{};
+  ASSERT_TRUE(host->Get(kAudioUnitProperty_GetUIComponentList, kGlobal, 0, &cd).ok());
+  EXPECT_EQ(cd.componentType, kAudioUnitCarbonViewComponentType);
+  EXPECT_EQ(cd.componentSubType, FourCharCode("bmrl"));
+  EXPECT_EQ(cd.componentManufacturer, FourCharCode("Falt"));
+  EXPECT_EQ(cd.componentFlags, 0u);
+  EXPECT_EQ(cd.componentFlagsMask, 0u);
+}
+
+TEST_F(ComponentTest, CarbonViewCreateAnswersNoControl)
+{
+  ControlRef control = reinterpret_cast<ControlRef>(0x1);
+  EXPECT_TRUE(host->CreateCarbonView(&control).ok());
+  EXPECT_EQ(control, nullptr);
+}
+
+TEST_F(ComponentTest, CocoaViewNamesThisBundleAndTheViewFactory)
+{
+  AudioUnitCocoaViewInfo info{};
+  ASSERT_TRUE(host->Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &info).ok());
+  ASSERT_NE(info.mCocoaAUViewBundleLocation, nullptr);
+  EXPECT_EQ(std::filesystem::canonical(info.mCocoaAUViewBundleLocation), std::filesystem::canonical(BRINDLEMOOR_BUNDLE));
+  EXPECT_STREQ(info.mCocoaAUViewClass, "Brindlemoor_View");
+  AUStringRelease(info.mCocoaAUViewBundleLocation);
+  AUStringRelease(info.mCocoaAUViewClass);
+}
+
+struct ParamCase {
+  const char* name;
+  float defaultValue;
+  float maxValue;
+  uint32_t unit;
+};
+
+const ParamCase kParams[] = {
+    {"LOW CUT", 0, 10, kAudioUnitParameterUnit_Generic},  {"HIGH CUT", 10, 10, kAudioUnitParameterUnit_Generic},
+    {"DRIVE", 5, 10, kAudioUnitParameterUnit_Generic},    {"BASS", 5, 10, kAudioUnitParameterUnit_Generic},
+    {"MID", 5, 10, kAudioUnitParameterUnit_Generic},      {"MID FREQ", 5, 10, kAudioUnitParameterUnit_Generic},
+    {"TREBLE", 5, 10, kAudioUnitParameterUnit_Generic},   {"VOLUME", 5, 10, kAudioUnitParameterUnit_Generic},
+    {"QUALITY", 0, 10, kAudioUnitParameterUnit_Generic},  {"POWER", 1, 1, kAudioUnitParameterUnit_Boolean},
+};
+
+TEST_F(ComponentTest, TenParametersWithTheirNamesRangesDefaultsAndUnits)
+{
+  uint32_t size = 0;
+  ASSERT_EQ(AudioUnitGetPropertyInfo(host->Unit(), kAudioUnitProperty_ParameterList, kGlobal, 0, &size, nullptr),
+            noErr);
+  ASSERT_EQ(size, 10 * sizeof(AudioUnitParameterID));
+  AudioUnitParameterID ids[10] = {};
+  ASSERT_TRUE(host->GetProperty(kAudioUnitProperty_ParameterList, kGlobal, 0, ids, &size).ok());
+  for (AudioUnitParameterID id = 0; id < 10; ++id) {
+    EXPECT_EQ(ids[id], id);
+    AudioUnitParameterInfo info{};
+    ASSERT_TRUE(host->Get(kAudioUnitProperty_ParameterInfo, kGlobal, id, &info).ok());
+    EXPECT_STREQ(info.name, kParams[id].name);
+    EXPECT_STREQ(info.cfNameString, kParams[id].name);
+    AUStringRelease(info.cfNameString);
+    EXPECT_EQ(info.minValue, 0.0f);
+    EXPECT_EQ(info.maxValue, kParams[id].maxValue);
+    EXPECT_EQ(info.defaultValue, kParams[id].defaultValue);
+    EXPECT_EQ(info.unit, kParams[id].unit);
+    EXPECT_EQ(info.flags, 0xC8000010u);
+    EXPECT_EQ(Param(id), kParams[id].defaultValue);
+  }
+}
+
+TEST_F(ComponentTest, OnlyPowerHasValueStrings)
+{
+  AUStringArray* list = nullptr;
+  EXPECT_EQ(host->Get(kAudioUnitProperty_ParameterValueStrings, kGlobal, 4, &list).code,
+            kAudioUnitErr_InvalidProperty);
+  ASSERT_TRUE(host->Get(kAudioUnitProperty_ParameterValueStrings, kGlobal, 9, &list).ok());
+  ASSERT_EQ(list->count, 2u);
+  EXPECT_STREQ(list->items[0], "off");
+  EXPECT_STREQ(list->items[1], "on");
+  AUStringArrayRelease(list);
+  EXPECT_EQ(host->Get(kAudioUnitProperty_ParameterValueStrings, kGlobal, 10, &list).code,
+            kAudioUnitErr_InvalidElement);
+}
+
+TEST_F(ComponentTest, HostValuesAreClampedNotStepped)
+{
+  ASSERT_TRUE(host->SetParameter(2, 12.0f).ok());
+  EXPECT_EQ(Param(2), 10.0f);
+  ASSERT_TRUE(host->SetParameter(2, -3.0f).ok());
+  EXPECT_EQ(Param(2), 0.0f);
+  ASSERT_TRUE(host->SetParameter(2, 4.97f).ok());
+  EXPECT_EQ(Param(2), 4.97f);
+  AudioUnitParameterStringFromValue text{2, nullptr, nullptr};
+  ASSERT_TRUE(host->Get(kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, &text).ok());
+  EXPECT_STREQ(text.outString, "5.0");
+  AUStringRelease(text.outString);
+}
+
+// 80 bytes: the ten defaults as little-endian doubles in parameter order.
+const uint8_t kDefaultData[80] = {
+    0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0x14, 0x40, 0, 0, 0,
+    0, 0, 0, 0x14, 0x40, 0, 0, 0, 0, 0, 0, 0x14, 0x40, 0, 0, 0, 0, 0, 0, 0x14, 0x40, 0, 0, 0, 0, 0, 0,
+    0x14, 0x40, 0, 0, 0, 0, 0, 0, 0x14, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
+
+std::vector<uint8_t> StateData(AUHost& h)
+{
+  PlistHandle state;
+  EXPECT_TRUE(h.SaveState(&state).ok());
+  plist_t data = plist_dict_get_item(static_cast<plist_t>(state.get()), "data");
+  uint64_t len = 0;
+  const char* bytes = data ? plist_get_data_ptr(data, &len) : nullptr;
+  return bytes ? std::vector<uint8_t>(bytes, bytes + len) : std::vector<uint8_t>();
+}
+
+TEST_F(ComponentTest, SavedStateOfANewInstanceHoldsTheDefaultsAndNamesThePreset)
+{
+  EXPECT_EQ(StateData(*host), std::vector<uint8_t>(kDefaultData, kDefaultData + 80));
+  PlistHandle state;
+  ASSERT_TRUE(host->SaveState(&state).ok());
+  plist_t name = plist_dict_get_item(static_cast<plist_t>(state.get()), "name");
+  ASSERT_TRUE(name);
+  EXPECT_STREQ(plist_get_string_ptr(name, nullptr), "-");
+}
+
+TEST_F(ComponentTest, OneFactoryPresetThatRestoresEveryDefault)
+{
+  AUPresetArray* list = nullptr;
+  ASSERT_TRUE(host->Get(kAudioUnitProperty_FactoryPresets, kGlobal, 0, &list).ok());
+  ASSERT_EQ(list->count, 1u);
+  EXPECT_EQ(list->presets[0].presetNumber, 0);
+  EXPECT_STREQ(list->presets[0].presetName, "-");
+  AUPresetArrayRelease(list);
+
+  for (AudioUnitParameterID id = 0; id < 10; ++id) ASSERT_TRUE(host->SetParameter(id, id == 9 ? 0.0f : 7.3f).ok());
+  const AUPreset select{0, nullptr};
+  ASSERT_TRUE(host->Set(kAudioUnitProperty_PresentPreset, kGlobal, 0, select).ok());
+  for (AudioUnitParameterID id = 0; id < 10; ++id) EXPECT_EQ(Param(id), kParams[id].defaultValue) << id;
+  EXPECT_EQ(StateData(*host), std::vector<uint8_t>(kDefaultData, kDefaultData + 80));
+}
+
+// Initialize runs the parameter handler for every parameter: afterwards the
+// output is that of an instance whose every parameter was set explicitly.
+TEST(ComponentRender, InitializeAppliesEveryParameter)
+{
+  auto initialised = OpenStereo();
+  auto explicitlySet = OpenStereo();
+  ASSERT_TRUE(initialised && explicitlySet);
+  for (AudioUnitParameterID id = 0; id < 10; ++id)
+    ASSERT_TRUE(explicitlySet->SetParameter(id, kParams[id].defaultValue).ok());
+  EXPECT_EQ(RenderStereo(*initialised, 8, 512), RenderStereo(*explicitlySet, 8, 512));
+}
+
+TEST(ComponentRender, RestoredStateGivesBitIdenticalOutput)
+{
+  auto original = OpenStereo();
+  ASSERT_TRUE(original);
+  const float values[10] = {2.5f, 7.0f, 8.2f, 3.3f, 6.1f, 1.4f, 9.0f, 6.6f, 3.0f, 1.0f};
+  for (AudioUnitParameterID id = 0; id < 10; ++id) ASSERT_TRUE(original->SetParameter(id, values[id]).ok());
+  PlistHandle state;
+  ASSERT_TRUE(original->SaveState(&state).ok());
+
+  auto restored = OpenStereo();
+  auto untouched = OpenStereo();
+  ASSERT_TRUE(restored && untouched);
+  ASSERT_TRUE(restored->RestoreState(static_cast<plist_t>(state.get())).ok());
+  const auto expected = RenderStereo(*original, 16, 256);
+  EXPECT_EQ(RenderStereo(*restored, 16, 256), expected);
+  EXPECT_NE(RenderStereo(*untouched, 16, 256), expected);
+}
+
+TEST(ComponentRender, MonoConfigurationProcessesTheOneChannel)
+{
+  auto host = Open();
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(host->SetChannels(1, 1, 44100.0).ok());
+  ASSERT_TRUE(host->Initialize().ok());
+  std::vector<std::vector<float>> in = Stereo(512);
+  std::vector<float> out(512);
+  const float* ip[1] = {in[0].data()};
+  float* op[1] = {out.data()};
+  ASSERT_TRUE(host->Render(ip, 1, op, 1, 512).ok());
+  EXPECT_NE(out, in[0]);
+  for (float y : out) EXPECT_TRUE(std::isfinite(y));
+}
+
+TEST(ComponentOpen, TwoThreadsOpeningAtOnceEachGetAWorkingInstance)
+{
+  ASSERT_TRUE(Bundle());
+  auto work = [](std::vector<std::vector<float>>* out, bool* ok) {
+    *ok = true;
+    for (int i = 0; i < 8; ++i) {
+      HostStatus status;
+      auto h = AUHost::Open(Bundle(), &status);
+      if (!h || !h->SetChannels(2, 2, 44100.0).ok() || !h->Initialize().ok()) {
+        *ok = false;
+        return;
+      }
+      *out = RenderStereo(*h, 2, 256);
+    }
+  };
+  std::vector<std::vector<float>> a, b;
+  bool okA = false, okB = false;
+  std::thread first(work, &a, &okA);
+  std::thread second(work, &b, &okB);
+  first.join();
+  second.join();
+  EXPECT_TRUE(okA);
+  EXPECT_TRUE(okB);
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
