@@ -1,0 +1,115 @@
+// Opening the component when memory runs out: each allocation of the open
+// request in turn is made to fail. The open answers an error code, nothing of
+// the instance remains, and the construction lock is free for the next open.
+// This binary replaces the global allocation functions; the component's
+// library takes them from the process like any other.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "platform/audiounit/ComponentServices.h"
+#include "tests/component/ComponentFixture.h"
+
+namespace {
+
+std::atomic<long> gLive{0};         // blocks from operator new not yet deleted
+std::atomic<long> gNewCalls{0};     // calls of operator new, ever
+std::atomic<long> gFailAtCall{-1};  // the call that fails, or -1
+
+void* Allocate(std::size_t n)
+{
+  if (++gNewCalls == gFailAtCall.load()) throw std::bad_alloc();
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  ++gLive;
+  return p;
+}
+
+void Release(void* p) noexcept
+{
+  if (!p) return;
+  --gLive;
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+  try {
+    return Allocate(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+
+namespace {
+
+using namespace comptest;
+
+// One open request straight to the bundle's entry point, as the component
+// manager makes it; closes what opened. The open's result code.
+ComponentResult OpenAndClose(long failAtCall)
+{
+  ComponentInstanceRecord record{};
+  record.entry = Bundle()->Entry();
+  record.description = Bundle()->Registration().description;
+  gFailAtCall = failAtCall;
+  const ComponentResult result = CallComponentOpen(&record);
+  gFailAtCall = -1;
+  if (result == noErr) CallComponentClose(&record);
+  return result;
+}
+
+TEST(ComponentAllocation, OpenFailingAtAnyAllocationAnswersAnErrorAndLeavesNothing)
+{
+  ASSERT_TRUE(Bundle());
+  long calls = gNewCalls.load();
+  ASSERT_EQ(OpenAndClose(-1), noErr);
+  calls = gNewCalls.load() - calls;
+  ASSERT_GE(calls, 22);
+
+  int refused = 0;
+  for (long k = 1; k <= calls; ++k) {
+    const long liveBefore = gLive.load();
+    const ComponentResult result = OpenAndClose(gNewCalls.load() + k);
+    const long liveAfter = gLive.load();
+    if (result != noErr) {
+      ++refused;
+      EXPECT_EQ(result, kAudio_MemFullError) << "allocation " << k;
+    }
+    EXPECT_EQ(liveAfter, liveBefore) << "allocation " << k;
+  }
+  EXPECT_GE(refused, 22);
+
+  // The construction lock is free: an open on another thread goes through.
+  ComponentResult other = -1;
+  std::thread opener([&other] { other = OpenAndClose(-1); });
+  opener.join();
+  EXPECT_EQ(other, noErr);
+}
+
+TEST(ComponentAllocation, RecordsGoWithTheInstance)
+{
+  ASSERT_TRUE(Bundle());
+  const long liveBefore = gLive.load();
+  {
+    auto h = OpenStereo();
+    ASSERT_TRUE(h);
+    RenderStereo(*h, 4, 256);
+  }
+  EXPECT_EQ(gLive.load(), liveBefore);
+}
+
+}  // namespace
