@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "platform/graphics/IBitmapControl.h"
 #include "platform/graphics/IMouseMod.h"
 #include "platform/host/AUHost.h"
 #include "platform/host/ComponentBundle.h"
@@ -21,6 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const int kKnobX[9] = {34, 108, 181, 253, 326, 399, 472, 545, 618};
+
+// Frame 1 + trunc(0.5 + (n - 1) v) of n, for v in 0..1, and its first row
+// trunc((frame - 1) H / n + 0.5).
+int FrameFor(double v, int n) { return 1 + int(0.5 + (n - 1) * v); }
+int FrameRow(int frame, int height, int n) { return int(double(frame - 1) * height / n + 0.5); }
 
 IMouseMod Left() {
   IMouseMod m;
@@ -38,9 +42,9 @@ std::unique_ptr<LICE_IBitmap> ExpectedImage(const std::string& bundle, const dou
   auto frameOnto = [&](const std::string& file, int x, int y, int nFrames, double value) {
     auto strip = LICE_LoadPNG((res + file).c_str());
     if (!strip) return false;
-    const int frame = IBitmapControl::FrameForValue(value, nFrames);
+    const int frame = FrameFor(value, nFrames);
     const int h = strip->getHeight() / nFrames;
-    LICE_Blit(image.get(), strip.get(), x, y, 0, IBitmapControl::FrameOffset(frame, strip->getHeight(), nFrames),
+    LICE_Blit(image.get(), strip.get(), x, y, 0, FrameRow(frame, strip->getHeight(), nFrames),
               strip->getWidth(), h, LICE_BlitMode::AlphaOver);
     return true;
   };
