@@ -9,61 +9,23 @@
 #include "platform/graphics/IMouseMod.h"
 #include "platform/host/AUHost.h"
 #include "platform/host/ComponentBundle.h"
-#include "platform/lice/LICE_Blit.h"
 #include "platform/lice/LICE_PNG.h"
 #include "platform/view/HostView.h"
 #include "platform/view/RunLoop.h"
+#include "tests/editor/ExpectedEditorImage.h"
 #include "tests/editor/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const int kKnobX[9] = {34, 108, 181, 253, 326, 399, 472, 545, 618};
-
-// Frame 1 + trunc(0.5 + (n - 1) v) of n, for v in 0..1, and its first row
-// trunc((frame - 1) H / n + 0.5).
-int FrameFor(double v, int n) { return 1 + int(0.5 + (n - 1) * v); }
-int FrameRow(int frame, int height, int n) { return int(double(frame - 1) * height / n + 0.5); }
+const int* const kKnobX = kEffectKnobX;
 
 IMouseMod Left() {
   IMouseMod m;
   m.L = true;
   return m;
 }
-
-// What the editor must show for the given knob values (normalised, LOW CUT
-// to QUALITY) and POWER, composed here from the bundle's own bitmaps: the
-// background copied, each frame blended over it.
-std::unique_ptr<LICE_IBitmap> ExpectedImage(const std::string& bundle, const double knobs[9], double power) {
-  const std::string res = bundle + "/Contents/Resources/";
-  auto image = LICE_LoadPNG((res + "Back.png").c_str());
-  if (!image) return nullptr;
-  auto frameOnto = [&](const std::string& file, int x, int y, int nFrames, double value) {
-    auto strip = LICE_LoadPNG((res + file).c_str());
-    if (!strip) return false;
-    const int frame = FrameFor(value, nFrames);
-    const int h = strip->getHeight() / nFrames;
-    LICE_Blit(image.get(), strip.get(), x, y, 0, FrameRow(frame, strip->getHeight(), nFrames),
-              strip->getWidth(), h, LICE_BlitMode::AlphaOver);
-    return true;
-  };
-  if (!frameOnto("Power.png", 711, 43, 2, power)) return nullptr;
-  for (int k = 0; k < 9; ++k)
-    if (!frameOnto("Knob" + std::to_string(k + 1) + ".png", kKnobX[k], 31, 91, knobs[k])) return nullptr;
-  return image;
-}
-
-// Number of pixels where two images differ (all of them if the sizes differ).
-long DifferentPixels(const LICE_IBitmap& a, const LICE_IBitmap& b) {
-  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return long(a.getWidth()) * a.getHeight() + 1;
-  long n = 0;
-  for (int y = 0; y < a.getHeight(); ++y)
-    for (int x = 0; x < a.getWidth(); ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-  return n;
-}
-
-const double kDefaultKnobs[9] = {0, 1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0};
 
 class EditorComponent : public ::testing::Test {
 protected:
@@ -108,7 +70,7 @@ TEST_F(EditorComponent, FirstTickShowsTheDefaultsFromTheBundleBitmaps) {
   views.push_back(OpenView());
   ASSERT_NE(views[0], nullptr);
   loop.RunFor(0.04);
-  auto expected = ExpectedImage(bundle->Registration().bundlePath, kDefaultKnobs, 1.0);
+  auto expected = ExpectedEditorImage(bundle->Registration().bundlePath, kDefaultKnobs, 1.0);
   ASSERT_NE(expected, nullptr);
   EXPECT_EQ(DifferentPixels(views[0]->Image(), *expected), 0);
 }
@@ -124,7 +86,7 @@ TEST_F(EditorComponent, HostAutomationRedrawsAtTheNextTick) {
   std::copy(std::begin(kDefaultKnobs), std::end(kDefaultKnobs), knobs);
   knobs[2] = 0.8;
   knobs[8] = 1.0;
-  auto expected = ExpectedImage(bundle->Registration().bundlePath, knobs, 0.0);
+  auto expected = ExpectedEditorImage(bundle->Registration().bundlePath, knobs, 0.0);
   ASSERT_NE(expected, nullptr);
   EXPECT_EQ(DifferentPixels(views[0]->Image(), *expected), 0);
   EXPECT_TRUE(events.empty());  // nothing comes back from the editor
@@ -214,7 +176,7 @@ TEST(EditorBundleCopy, SecondInstanceShowsTheSameBitmapsWithoutReadingAnyFile) {
   std::string error;
   auto bundle = ComponentBundle::Load(copy.root, &error);
   ASSERT_NE(bundle, nullptr) << error;
-  auto expected = ExpectedImage(copy.root, kDefaultKnobs, 1.0);
+  auto expected = ExpectedEditorImage(copy.root, kDefaultKnobs, 1.0);
   ASSERT_NE(expected, nullptr);
   HostStatus status;
   auto first = AUHost::Open(bundle, &status);

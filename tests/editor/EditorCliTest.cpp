@@ -1,0 +1,108 @@
+// `brindlemoor editor` end to end: the image it writes for the defaults and
+// after settings and mouse events, and its refusals.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/lice/LICE_PNG.h"
+#include "tests/editor/ExpectedEditorImage.h"
+#include "tests/host/CliRunner.h"
+
+namespace {
+
+const std::string kExe = BRINDLEMOOR_EXE;
+const std::string kComponent = BRINDLEMOOR_TEST_COMPONENT;
+
+std::vector<std::string> Editor(std::vector<std::string> args) {
+  args.insert(args.begin(), {"editor", "--component", kComponent});
+  return args;
+}
+
+TEST(EditorCommand, DefaultsImageShowsEveryControlAtItsDefault) {
+  TempDir dir;
+  const std::string out = (dir / "editor.png").string();
+  const CliResult r = RunCli(kExe, Editor({"-o", out}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto image = LICE_LoadPNG(out.c_str());
+  ASSERT_NE(image, nullptr);
+  auto expected = ExpectedEditorImage(kComponent, kDefaultKnobs, 1.0);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(DifferentPixels(*image, *expected), 0);
+}
+
+TEST(EditorCommand, SettingsAndMouseEventsShowInTheImageAndTheValues) {
+  TempDir dir;
+  const std::string out = (dir / "editor.png").string();
+  // DRIVE 8 set by the host; a click on the switch (its rectangle starts at
+  // 711, 43, and the editor reads the pointer 2 right and 3 down of the
+  // pixel); the wheel twenty steps up on BASS.
+  const CliResult r = RunCli(kExe, Editor({"-o", out, "--set", "drive=8", "--click", "730,60", "--wheel",
+                                           "290,70,20"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("DRIVE     8.0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("BASS      7.0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("POWER     off"), std::string::npos) << r.out;
+  double knobs[9];
+  std::copy(std::begin(kDefaultKnobs), std::end(kDefaultKnobs), knobs);
+  knobs[2] = 0.8;
+  knobs[3] = 0.7;
+  auto image = LICE_LoadPNG(out.c_str());
+  ASSERT_NE(image, nullptr);
+  auto expected = ExpectedEditorImage(kComponent, knobs, 0.0);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(DifferentPixels(*image, *expected), 0);
+}
+
+TEST(EditorCommand, DragUpTurnsTheKnobUnderThePointer) {
+  TempDir dir;
+  const std::string out = (dir / "editor.png").string();
+  const CliResult r = RunCli(kExe, Editor({"-o", out, "--drag", "60,60,-1000"}));  // LOW CUT, far up
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("LOW CUT   10.0"), std::string::npos) << r.out;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> args;  // after the output option
+  int exitCode;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(EditorRefusal, EndsWithAMessageAndWritesNoImage) {
+  TempDir dir;
+  const std::string out = (dir / "editor.png").string();
+  std::vector<std::string> args = {"-o", out};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const CliResult r = RunCli(kExe, Editor(args));
+  EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_FALSE(r.err.empty());
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, EditorRefusal,
+    ::testing::Values(RefusalCase{"ClickWithOneNumber", {"--click", "100"}, 2},
+                      RefusalCase{"ClickNotANumber", {"--click", "a,b"}, 2},
+                      RefusalCase{"DragWithTwoNumbers", {"--drag", "1,2"}, 2},
+                      RefusalCase{"WheelInfinite", {"--wheel", "1,2,inf"}, 2},
+                      RefusalCase{"UnknownParameter", {"--set", "gain=3"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditorCommand, MissingComponentIsAComponentError) {
+  TempDir dir;
+  const CliResult r = RunCli(kExe, {"editor", "--component", "/no/such/Brindlemoor.component", "-o",
+                                    (dir / "editor.png").string()});
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(dir.Count(), 0u);
+}
+
+TEST(EditorCommand, UnwritableOutputIsAnOutputError) {
+  const CliResult r = RunCli(kExe, Editor({"-o", "/no/such/folder/editor.png"}));
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+}
+
+}  // namespace
