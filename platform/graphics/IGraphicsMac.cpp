@@ -14,9 +14,12 @@ IGraphicsMac::~IGraphicsMac() { CloseWindow(); }
 
 View* IGraphicsMac::OpenWindow(void*) {
   CloseWindow();
-  EditorView* view = new (std::nothrow) EditorView(this, Width(), Height(), 1.0 / double(FPS()), CurrentRunLoop());
-  mView = view;
-  return view;
+  try {
+    mView = new EditorView(this, Width(), Height(), 1.0 / double(FPS()), CurrentRunLoop());
+  } catch (const std::bad_alloc&) {
+    mView = nullptr;  // no memory for the view or its image: no view
+  }
+  return mView;
 }
 
 void IGraphicsMac::CloseWindow() {

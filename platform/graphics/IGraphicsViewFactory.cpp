@@ -39,6 +39,11 @@ View* IPlugAUViewForAudioUnit(AudioUnit unit, float, float, RunLoop* runLoop) {
   if (!plug) return nullptr;
   auto* gui = dynamic_cast<IGraphicsMac*>(plug->GetGUI());
   if (!gui) return nullptr;
-  ScopedCurrentRunLoop current(runLoop ? runLoop : CurrentRunLoop());
-  return gui->OpenWindow(nullptr);
+  // Nothing may leave for the host: a failure makes no view.
+  try {
+    ScopedCurrentRunLoop current(runLoop ? runLoop : CurrentRunLoop());
+    return gui->OpenWindow(nullptr);
+  } catch (...) {
+    return nullptr;
+  }
 }
