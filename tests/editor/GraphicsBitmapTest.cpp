@@ -202,3 +202,14 @@ TEST(AttachGraphics, EveryControlStartsAtItsDefaultWhichIsAlsoItsResetValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorFrameRate, ZeroOrBelowGivesTwentyFiveAndPositiveIsKept) {
+  TestPlug plug;
+  const int given[] = {0, -5, 1, 30};
+  const int expected[] = {25, 25, 1, 30};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(IGraphicsMac(&plug, 800, 130, given[i]).FPS(), expected[i]) << given[i];
+}
+
+}  // namespace
