@@ -103,6 +103,7 @@ TEST(ComponentAllocation, OpenFailingAtAnyAllocationAnswersAnErrorAndLeavesNothi
 TEST(ComponentAllocation, RecordsGoWithTheInstance)
 {
   ASSERT_TRUE(Bundle());
+  ASSERT_EQ(OpenAndClose(-1), noErr);  // the library's one-time set-up stays; count after it
   const long liveBefore = gLive.load();
   {
     auto h = OpenStereo();

@@ -104,6 +104,7 @@ void ExpectTeardownReleasesRecordsInOrder(Brindlemoor* plug)
 
 TEST(Allocation, TeardownRightAfterOpeningReleasesEachRecordOnceInCreationOrder)
 {
+  delete MakePlug();  // one-time set-up of the process stays; count after it
   const long liveBefore = gLive.load();
   ExpectTeardownReleasesRecordsInOrder(static_cast<Brindlemoor*>(MakePlug()));
   EXPECT_EQ(gLive.load(), liveBefore);
@@ -111,6 +112,7 @@ TEST(Allocation, TeardownRightAfterOpeningReleasesEachRecordOnceInCreationOrder)
 
 TEST(Allocation, TeardownAfterUseReleasesTheSameRecords)
 {
+  delete MakePlug();  // one-time set-up of the process stays; count after it
   const long liveBefore = gLive.load();
   Brindlemoor* plug = static_cast<Brindlemoor*>(MakePlug());
   plug->OnParamReset();
