@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <ostream>
 #include <vector>
 
 #include "platform/audiounit/AUStrings.h"
@@ -81,6 +82,8 @@ struct ChannelCase {
   uint32_t nIn, nOut;
   bool legal;
 };
+
+void PrintTo(const ChannelCase& row, std::ostream* os) { *os << row.nIn << " in, " << row.nOut << " out"; }
 
 class InitializeChannels : public ComponentTest, public ::testing::WithParamInterface<ChannelCase> {};
 

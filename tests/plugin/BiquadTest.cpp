@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +77,8 @@ struct CoefficientRow {
   double b0, b1, b2, a1, a2;
   int digits;
 };
+
+void PrintTo(const CoefficientRow& row, std::ostream* os) { *os << row.name; }
 
 const CoefficientRow kCoefficientRows[] = {
     {"HighPass270", [](Biquad& q) { q.SetHighPass(Angle(270)); },
@@ -187,6 +191,8 @@ struct ResponseRow {
   void (*design)(Biquad&, double w);
   double dcDb, nyquistDb, cornerDb;  // NaN: zero gain expected
 };
+
+void PrintTo(const ResponseRow& row, std::ostream* os) { *os << row.name; }
 
 const double kA = 0.6;  // amplitude used for the peak and shelf rows
 const double kADb = 20.0 * std::log10(kA);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "tests/plugin/PluginTestSupport.h"
@@ -76,6 +78,8 @@ struct StartingDesign {
   std::unique_ptr<Biquad> Brindlemoor::*right;
   double b0, b1, b2, a1, a2;
 };
+
+void PrintTo(const StartingDesign& row, std::ostream* os) { *os << row.name; }
 
 const StartingDesign kStartingDesigns[] = {
     {"InputShelf", &Brindlemoor::preShelfL,

@@ -1,6 +1,7 @@
 // The oversampling factor: QUALITY within the band of the sample rate, the
 // band's top while rendering offline; the gate's hold length per rate.
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ struct FactorRow {
   bool offline;
   unsigned expected;
 };
+
+void PrintTo(const FactorRow& row, std::ostream* os) { *os << row.rate << " Hz, QUALITY " << row.qualityValue << (row.offline ? ", offline" : ""); }
 
 const FactorRow kFactorRows[] = {
     {44100, 0, false, 16},    {44100, 0.2, false, 16},  {44100, 0.3, false, 17},  {44100, 1, false, 20},
@@ -75,6 +78,8 @@ struct HoldRow {
   double rate;
   unsigned holdSamples;
 };
+
+void PrintTo(const HoldRow& row, std::ostream* os) { *os << row.rate << " Hz"; }
 
 class HoldLength : public ::testing::TestWithParam<HoldRow> {};
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "tests/plugin/PluginTestSupport.h"
@@ -18,6 +20,8 @@ struct SilenceRow {
   std::vector<double> samples;
   bool notSilent;
 };
+
+void PrintTo(const SilenceRow& row, std::ostream* os) { *os << row.name; }
 
 std::vector<double> QuietWithLast(double last)
 {
@@ -76,6 +80,8 @@ struct TraceRow {
   int blockSize;
   std::vector<int> processedPerSilentBlock;
 };
+
+void PrintTo(const TraceRow& row, std::ostream* os) { *os << row.rate << " Hz, blocks of " << row.blockSize; }
 
 class GateTrace : public ::testing::TestWithParam<TraceRow> {};
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "tests/plugin/PluginTestSupport.h"
@@ -26,6 +28,8 @@ struct DerivedRow {
   double Brindlemoor::*field;
   double expected;
 };
+
+void PrintTo(const DerivedRow& row, std::ostream* os) { *os << row.name; }
 
 const DerivedRow kDerivedRows[] = {
     {"LowCutAt0", Brindlemoor::kLowCut, 0, &Brindlemoor::loCutHz, 20},
@@ -75,6 +79,8 @@ struct DesignRow {
   std::unique_ptr<Biquad> Brindlemoor::*right;
   void (*expected)(const Brindlemoor&, Biquad&);
 };
+
+void PrintTo(const DesignRow& row, std::ostream* os) { *os << row.name; }
 
 const DesignRow kDesignRows[] = {
     {"LowCut", Brindlemoor::kLowCut, 7.3, &Brindlemoor::loCutL, &Brindlemoor::loCutR,
@@ -225,6 +231,8 @@ struct PowerRow {
   bool on;
   const char* text;
 };
+
+void PrintTo(const PowerRow& row, std::ostream* os) { *os << "POWER " << row.value; }
 
 class PowerValues : public ::testing::TestWithParam<PowerRow> {};
 

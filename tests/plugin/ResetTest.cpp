@@ -2,6 +2,7 @@
 // clears and what it keeps.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,8 @@ struct ShelfRow {
   double db[4];
 };
 
+void PrintTo(const ShelfRow& row, std::ostream* os) { *os << row.rate << " Hz"; }
+
 const ShelfRow kShelfRows[] = {
     {22050, {-0.09, -0.84, -19.75, NAN}},   {32000, {-0.81, -4.86, -19.75, NAN}},
     {44100, {-1.23, -6.30, -19.75, -36.99}}, {48000, {-1.30, -6.52, -19.75, -34.55}},
@@ -150,6 +153,8 @@ struct BandRow {
   double rate;
   double nyquistDb;
 };
+
+void PrintTo(const BandRow& row, std::ostream* os) { *os << row.rate << " Hz"; }
 
 class InputShelfBand : public ::testing::TestWithParam<BandRow> {};
 

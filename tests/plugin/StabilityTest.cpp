@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "tests/plugin/PluginTestSupport.h"
@@ -125,6 +127,8 @@ struct LimitedRow {
   std::unique_ptr<Biquad> Brindlemoor::*section;
   void (*design)(Biquad&, double w);
 };
+
+void PrintTo(const LimitedRow& row, std::ostream* os) { *os << row.name; }
 
 const LimitedRow kLimitedRows[] = {
     {"HighCutTopAt32000", 32000, Brindlemoor::kHighCut, 10, &Brindlemoor::hiCutL,
