@@ -58,6 +58,10 @@ void AddInfoCommand(CLI::App& app, std::string& component) {
 int main(int argc, char** argv) {
   CLI::App app{"Renders audio through the Brindlemoor effect component.", "brindlemoor"};
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 success, 1 internal error, 2 bad command line (option, parameter name or value),\n"
+      "3 input audio file, 4 component bundle or a request the component refused, 5 output file,\n"
+      "6 state file, 130 interrupted.");
   bmhost::RenderOptions render;
   render.component = bmhost::DefaultComponentPath();
   std::string infoComponent = bmhost::DefaultComponentPath();
