@@ -130,10 +130,9 @@ void Brindlemoor::OnParamChange(int paramIdx)
       SetupDriveStages();
       break;
     case kPower:
-      // On exactly when the value's whole part is 1: the rule by which the
-      // framework shows "on" and "off", so a value between 0 and 1 that a host
-      // sets or a saved state holds is shown, saved and processed as "off".
-      power = v >= 1.0;
+      // Any value other than 0 is on. The framework keeps this on/off
+      // parameter at 0 or 1 whichever way it is set.
+      power = v != 0.0;
       break;
     default:
       break;

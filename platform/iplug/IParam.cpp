@@ -56,6 +56,7 @@ bool IParam::IsValidValue(double v) noexcept { return std::isfinite(v); }
 
 bool IParam::Set(double plain) noexcept {
   if (!IsValidValue(plain)) return false;
+  if (mType == kTypeBool) plain = std::floor(plain + 0.5);
   if (plain < mMin) plain = mMin;
   if (plain > mMax) plain = mMax;
   mValue = plain;

@@ -26,8 +26,11 @@ public:
   // True for a number a parameter may hold (finite).
   static bool IsValidValue(double v) noexcept;
 
-  // Stores the plain value limited to [min, max], not brought to the step.
-  // A non-finite value is refused: nothing changes and false is returned.
+  // Stores the plain value limited to [min, max], not brought to the step;
+  // a Bool holds only 0 or 1, so a value between is taken to the nearer one
+  // (floor(v + 0.5)), as from the editor: its text, its saved value and what
+  // the plug-in does with it then agree. A non-finite value is refused:
+  // nothing changes and false is returned.
   bool Set(double plain) noexcept;
   // Stores the value for the normalised position n (0 to 1): Bool takes
   // floor(n + 0.5) limited to 0..1; the other kinds min + n * (max - min)

@@ -114,7 +114,7 @@ TEST_F(StateTest, RestoredValuesAreClampedToTheirRanges) {
   EXPECT_EQ(Param(0), 10.0f);
   EXPECT_EQ(Param(1), 0.0f);
   EXPECT_EQ(Param(2), 4.97f);
-  EXPECT_EQ(Param(3), 0.5f);
+  EXPECT_EQ(Param(3), 1.0f);  // an on/off parameter holds 0 or 1
 }
 
 TEST_F(StateTest, StateSurvivesAnAupresetFileIntoAnotherInstance) {
@@ -186,10 +186,14 @@ TEST_P(BadStateTest, RefusedStateChangesNothing) {
   SetValues();
   PlistHandle state = Save();
   GetParam().spoil(static_cast<plist_t>(state.get()));
-  for (AudioUnitParameterID id = 0; id < 4; ++id) ASSERT_TRUE(host->SetParameter(id, 0.75f).ok());
+  float before[4];
+  for (AudioUnitParameterID id = 0; id < 4; ++id) {
+    ASSERT_TRUE(host->SetParameter(id, 0.75f).ok());
+    before[id] = Param(id);
+  }
   ClearCounters();
   EXPECT_EQ(host->RestoreState(static_cast<plist_t>(state.get())).code, kAudioUnitErr_InvalidPropertyValue);
-  for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(Param(id), 0.75f) << id;
+  for (AudioUnitParameterID id = 0; id < 4; ++id) EXPECT_EQ(Param(id), before[id]) << id;
   EXPECT_EQ(Counters().paramChanges, 0);
 }
 

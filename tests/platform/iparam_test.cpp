@@ -147,6 +147,17 @@ TEST(IParam, SetNormalizedOnBoolRoundsToNearestWholeWithinRange) {
   }
 }
 
+TEST(IParam, SetOnBoolHoldsOnlyZeroOrOne) {
+  const struct { double plain; double value; } cases[] = {
+      {0.0, 0.0}, {0.3, 0.0}, {0.49, 0.0}, {0.5, 1.0}, {0.999, 1.0}, {1.0, 1.0}, {7.0, 1.0}, {-2.0, 0.0}};
+  for (const auto& c : cases) {
+    IParam p = Power();
+    EXPECT_TRUE(p.Set(c.plain));
+    EXPECT_EQ(p.Value(), c.value) << "plain " << c.plain;
+    EXPECT_EQ(Text(p, p.Value()), c.value == 1.0 ? "on" : "off") << "plain " << c.plain;
+  }
+}
+
 TEST(IParam, NormalizedPositionIsLinear) {
   IParam p = Knob(5.0);
   EXPECT_EQ(p.GetNormalized(), 0.5);

@@ -363,7 +363,7 @@ TEST(IPlugBase, UnserializeParamsClampsThenNotifiesThenRedraws) {
   c.PutChunk(values);
 
   EXPECT_EQ(plug.UnserializeParams(&c, 8), 88);
-  EXPECT_EQ(plug.Values(), (std::vector<double>{10, 0, 4.97, 5, 5, 5, 5, 5, 10, 0.5}));
+  EXPECT_EQ(plug.Values(), (std::vector<double>{10, 0, 4.97, 5, 5, 5, 5, 5, 10, 1}));
   EXPECT_EQ(plug.Changes(), kAllInOrder);
   EXPECT_EQ(gui->calls.size(), 10u);
   EXPECT_EQ(plug.Lock().m_lockcnt, -1);

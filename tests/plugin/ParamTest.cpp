@@ -223,11 +223,11 @@ TEST(ParamChange, NonFiniteValueNeverReachesASetting)
   EXPECT_TRUE(plug->power);
 }
 
-// POWER is on exactly when its value's whole part is 1, the rule by which its
-// text is shown, so what the host shows, what is saved and what is processed
-// agree for a value between 0 and 1.
+// A host value of POWER between 0 and 1 is taken to the nearer of 0 and 1, so
+// what the host shows, what is saved and what is processed agree.
 struct PowerRow {
   double value;
+  double held;
   bool on;
   const char* text;
 };
@@ -241,6 +241,7 @@ TEST_P(PowerValues, ShownSavedAndProcessedAgree)
   const PowerRow& row = GetParam();
   PlugPtr plug = MakeBrindlemoor();
   ChangeParam(*plug, Brindlemoor::kPower, row.value);
+  EXPECT_EQ(plug->GetParam(Brindlemoor::kPower)->Value(), row.held);
   EXPECT_EQ(plug->power, row.on);
   char text[32];
   plug->GetParam(Brindlemoor::kPower)->GetDisplayForHost(text, sizeof text);
@@ -252,7 +253,7 @@ TEST_P(PowerValues, ShownSavedAndProcessedAgree)
   PlugPtr restored = MakeBrindlemoor();
   ChangeParam(*restored, Brindlemoor::kPower, row.on ? 0.0 : 1.0);
   ASSERT_GT(restored->UnserializeParams(&state, 0), 0);
-  EXPECT_EQ(restored->GetParam(Brindlemoor::kPower)->Value(), row.value);
+  EXPECT_EQ(restored->GetParam(Brindlemoor::kPower)->Value(), row.held);
   EXPECT_EQ(restored->power, row.on);
   restored->GetParam(Brindlemoor::kPower)->GetDisplayForHost(text, sizeof text);
   EXPECT_STREQ(text, row.text);
@@ -265,8 +266,8 @@ TEST_P(PowerValues, ShownSavedAndProcessedAgree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Power, PowerValues,
-                         ::testing::Values(PowerRow{0.0, false, "off"}, PowerRow{1.0, true, "on"},
-                                           PowerRow{0.5, false, "off"}, PowerRow{0.25, false, "off"},
-                                           PowerRow{0.999, false, "off"}));
+                         ::testing::Values(PowerRow{0.0, 0.0, false, "off"}, PowerRow{1.0, 1.0, true, "on"},
+                                           PowerRow{0.5, 1.0, true, "on"}, PowerRow{0.25, 0.0, false, "off"},
+                                           PowerRow{0.999, 1.0, true, "on"}, PowerRow{0.3, 0.0, false, "off"}));
 
 }  // namespace
