@@ -96,9 +96,10 @@ void IPlugBase::OnParamChange(int paramIdx) { (void)paramIdx; }
 
 // Output channel i gets input channel i; outputs without an input are
 // cleared. In-place buffers are allowed.
-void IPlugBase::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
+template <typename Sample>
+void IPlugBase::PassThrough(Sample** inputs, Sample** outputs, int nFrames) const {
   if (!outputs || nFrames <= 0) return;
-  const std::size_t bytes = static_cast<std::size_t>(nFrames) * sizeof(double);
+  const std::size_t bytes = static_cast<std::size_t>(nFrames) * sizeof(Sample);
   for (int i = 0; i < NOutChannels(); ++i) {
     if (!outputs[i]) continue;
     if (inputs && i < NInChannels() && inputs[i]) {
@@ -109,17 +110,12 @@ void IPlugBase::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
   }
 }
 
+void IPlugBase::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
+  PassThrough(inputs, outputs, nFrames);
+}
+
 void IPlugBase::ProcessSingleReplacing(float** inputs, float** outputs, int nFrames) {
-  if (!outputs || nFrames <= 0) return;
-  const std::size_t bytes = static_cast<std::size_t>(nFrames) * sizeof(float);
-  for (int i = 0; i < NOutChannels(); ++i) {
-    if (!outputs[i]) continue;
-    if (inputs && i < NInChannels() && inputs[i]) {
-      if (inputs[i] != outputs[i]) std::memmove(outputs[i], inputs[i], bytes);
-    } else {
-      std::memset(outputs[i], 0, bytes);
-    }
-  }
+  PassThrough(inputs, outputs, nFrames);
 }
 
 bool IPlugBase::MidiNoteName(int noteNumber, char* noteName) {

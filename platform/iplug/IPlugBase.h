@@ -170,6 +170,10 @@ protected:
   EHost mHost = kHostUninit;  // host as identified by the format class
 
 private:
+  // The framework's default block: each output channel copies its input.
+  template <typename Sample>
+  void PassThrough(Sample** inputs, Sample** outputs, int nFrames) const;
+
   char mEffectName[kMaxEffectNameLen];   // effect name, truncated
   char mProductName[kMaxEffectNameLen];  // product name, truncated
   char mMfrName[kMaxEffectNameLen];      // maker name, truncated
