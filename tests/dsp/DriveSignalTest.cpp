@@ -26,6 +26,7 @@ struct SilenceCase {
   std::uint32_t factor;
   double level;
 };
+void PrintTo(const SilenceCase& c, std::ostream* os) { *os << "factor " << c.factor; }
 
 class DriveSilence : public ::testing::TestWithParam<SilenceCase> {};
 
@@ -50,6 +51,7 @@ struct SineCase {
   double amplitude;
   double peak;
 };
+void PrintTo(const SineCase& c, std::ostream* os) { *os << "amplitude " << c.amplitude; }
 
 class DriveSinePeak : public ::testing::TestWithParam<SineCase> {};
 
@@ -87,6 +89,7 @@ struct ConstantCase {
   double settled;
   double tolerance;
 };
+void PrintTo(const ConstantCase& c, std::ostream* os) { *os << "input " << c.input; }
 
 class DriveConstant : public ::testing::TestWithParam<ConstantCase> {};
 

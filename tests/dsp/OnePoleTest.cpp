@@ -49,6 +49,7 @@ struct SettleCase {
   int settleStep;    // first step (1-based) that returns the settled value
   double settled;
 };
+void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.name; }
 
 class OnePoleSettling : public ::testing::TestWithParam<SettleCase> {};
 

@@ -42,6 +42,7 @@ struct SelectivityCase {
   double rs;
   long long tenDigits;  // k times 1e10, rounded
 };
+void PrintTo(const SelectivityCase& c, std::ostream* os) { *os << "Rp " << c.rp << " dB, Rs " << c.rs << " dB"; }
 
 class OverGDesignSelectivity : public ::testing::TestWithParam<SelectivityCase> {};
 

@@ -44,6 +44,7 @@ struct SequenceCase {
   std::vector<double> input;     // repeated last value after the listed ones
   std::vector<double> expected;  // first outputs
 };
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class OverGFirstOutputs : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -154,6 +155,7 @@ struct InfinityCase {
   std::uint32_t factor;
   int infiniteSteps;  // outputs that stay infinite before the first NaN
 };
+void PrintTo(const InfinityCase& c, std::ostream* os) { *os << "factor " << c.factor; }
 
 class OverGInfinity : public ::testing::TestWithParam<InfinityCase> {};
 

@@ -1,5 +1,7 @@
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,13 @@ struct CurvePoint {
   double in;
   double out;
 };
+// The input in its shortest exact form, so that inputs one ulp apart stay apart.
+void PrintTo(const CurvePoint& p, std::ostream* os)
+{
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, p.in);
+  *os << "x=" << std::string_view(text, r.ptr);
+}
 
 class ShapeAt : public ::testing::TestWithParam<CurvePoint> {};
 

@@ -127,6 +127,7 @@ struct FactorCase {
   std::uint32_t factor;
   std::uint32_t rowFactor;  // row loaded into up and down
 };
+void PrintTo(const FactorCase& c, std::ostream* os) { *os << "factor " << c.factor; }
 
 class TDSGSetupFactor : public ::testing::TestWithParam<FactorCase> {};
 
