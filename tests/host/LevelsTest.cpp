@@ -37,6 +37,7 @@ struct DbfsCase {
   double linear;
   const char* text;
 };
+void PrintTo(const DbfsCase& c, std::ostream* os) { *os << "linear " << c.linear; }
 
 class DbfsText : public ::testing::TestWithParam<DbfsCase> {};
 

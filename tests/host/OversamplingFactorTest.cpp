@@ -10,6 +10,9 @@ struct FactorCase {
   bool offline;
   unsigned factor;  // expected N
 };
+void PrintTo(const FactorCase& c, std::ostream* os) {
+  *os << c.rate << " Hz, QUALITY " << c.quality << (c.offline ? ", offline" : "");
+}
 
 class FactorFromQuality : public ::testing::TestWithParam<FactorCase> {};
 

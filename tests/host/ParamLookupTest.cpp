@@ -23,6 +23,7 @@ struct LookupCase {
   const char* key;
   uint32_t id;
 };
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << '"' << c.key << '"'; }
 
 class ParamLookupFinds : public ::testing::TestWithParam<LookupCase> {};
 
@@ -59,6 +60,7 @@ struct ValueCase {
   const char* text;
   double value;
 };
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << "id " << c.id << " \"" << c.text << '"'; }
 
 class ParamValueParses : public ::testing::TestWithParam<ValueCase> {};
 
@@ -81,6 +83,7 @@ struct BadValueCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const BadValueCase& c, std::ostream* os) { *os << "id " << c.id << " \"" << c.text << '"'; }
 
 class ParamValueRefuses : public ::testing::TestWithParam<BadValueCase> {};
 

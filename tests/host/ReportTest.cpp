@@ -11,6 +11,7 @@ struct ProgressCase {
   int64_t done, total;
   const char* text;
 };
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.done << " of " << c.total; }
 
 class ProgressText : public ::testing::TestWithParam<ProgressCase> {};
 

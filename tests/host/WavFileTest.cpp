@@ -42,6 +42,9 @@ struct RoundTripCase {
   int rate;
   int frames;
 };
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.channels << " channels, " << c.rate << " Hz, " << c.frames << " frames";
+}
 
 class WavRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -94,6 +97,7 @@ struct BadInputCase {
   const char* content;  // null: do not create
   const char* message;  // part of the error text
 };
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 class WavReaderRefuses : public ::testing::TestWithParam<BadInputCase> {};
 
