@@ -72,6 +72,7 @@ struct ChannelCase {
   uint32_t nOut;
   bool legal;
 };
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.nIn << " in, " << c.nOut << " out"; }
 
 class InitializeChannelsTest : public TestPlugTest, public ::testing::WithParamInterface<ChannelCase> {};
 
@@ -170,6 +171,7 @@ struct ValueStringsCase {
   AudioUnitElement id;
   OSStatus expected;
 };
+void PrintTo(const ValueStringsCase& c, std::ostream* os) { *os << "id " << c.id; }
 
 class ValueStringsTest : public TestPlugTest, public ::testing::WithParamInterface<ValueStringsCase> {};
 
@@ -198,6 +200,7 @@ struct ClampCase {
   float set;
   float read;
 };
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << "set " << c.set; }
 
 class ClampTest : public TestPlugTest, public ::testing::WithParamInterface<ClampCase> {};
 
@@ -448,6 +451,11 @@ struct FailCase {
   int32_t mode;
   OSStatus code;
 };
+void PrintTo(const FailCase& c, std::ostream* os) {
+  if (c.mode == kConstructThrowBadAlloc) *os << "bad_alloc";
+  else if (c.mode == kConstructThrowOther) *os << "other exception";
+  else *os << "mode " << c.mode;
+}
 
 class FailingConstructionTest : public ::testing::TestWithParam<FailCase> {};
 

@@ -84,6 +84,7 @@ TEST(Process, PowerOnAgainContinuesFromTheStateItHad)
 }
 
 enum class Aliasing { InPlace, Crossed };
+void PrintTo(Aliasing a, std::ostream* os) { *os << (a == Aliasing::InPlace ? "InPlace" : "Crossed"); }
 
 class BufferAliasing : public ::testing::TestWithParam<Aliasing> {};
 
