@@ -4,59 +4,16 @@
 // This binary replaces the global allocation functions; the component's
 // library takes them from the process like any other.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "platform/audiounit/ComponentServices.h"
 #include "tests/component/ComponentFixture.h"
-
-namespace {
-
-std::atomic<long> gLive{0};         // blocks from operator new not yet deleted
-std::atomic<long> gNewCalls{0};     // calls of operator new, ever
-std::atomic<long> gFailAtCall{-1};  // the call that fails, or -1
-
-void* Allocate(std::size_t n)
-{
-  if (++gNewCalls == gFailAtCall.load()) throw std::bad_alloc();
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  ++gLive;
-  return p;
-}
-
-void Release(void* p) noexcept
-{
-  if (!p) return;
-  --gLive;
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-  try {
-    return Allocate(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+#include "tests/support/CountingAllocation.h"
 
 namespace {
 
 using namespace comptest;
+using namespace counting_allocation;
 
 // One open request straight to the bundle's entry point, as the component
 // manager makes it; closes what opened. The open's result code.

@@ -5,69 +5,17 @@
 // allocation functions to watch them; blocks the framework takes with malloc
 // are left to LeakSanitizer in the sanitizer build.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/plugin/PluginTestSupport.h"
-
-namespace {
-
-std::atomic<long> gLive{0};          // blocks from operator new not yet deleted
-std::atomic<long> gNewCalls{0};      // calls of operator new, ever
-std::atomic<long> gFailAtCall{-1};   // the operator new call that throws, or -1
-std::atomic<bool> gRecordFrees{false};
-constexpr int kMaxFrees = 4096;
-void* gFrees[kMaxFrees];             // deleted blocks, in order, while recording
-std::atomic<int> gFreeCount{0};
-
-void* Allocate(std::size_t n)
-{
-  const long call = ++gNewCalls;
-  if (call == gFailAtCall.load()) throw std::bad_alloc();
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  ++gLive;
-  return p;
-}
-
-void Release(void* p) noexcept
-{
-  if (!p) return;
-  if (gRecordFrees.load()) {
-    const int i = gFreeCount++;
-    if (i < kMaxFrees) gFrees[i] = p;
-  }
-  --gLive;
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-  try {
-    return Allocate(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+#include "tests/support/CountingAllocation.h"
 
 namespace {
 
 using namespace plugtest;
+using namespace counting_allocation;
 
 // The 22 records in the order the teardown releases them.
 std::vector<const void*> RecordsInReleaseOrder(const Brindlemoor& p)
