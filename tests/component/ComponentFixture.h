@@ -12,18 +12,14 @@
 #include "platform/audiounit/AudioUnitCalls.h"
 #include "platform/host/AUHost.h"
 #include "platform/host/ComponentBundle.h"
+#include "tests/support/LoadBundle.h"
 
 namespace comptest {
 
 // The bundle, loaded once per process.
 inline std::shared_ptr<ComponentBundle> Bundle()
 {
-  static std::shared_ptr<ComponentBundle> bundle = [] {
-    std::string error;
-    auto b = ComponentBundle::Load(BRINDLEMOOR_BUNDLE, &error);
-    if (!b) ADD_FAILURE() << error;
-    return b;
-  }();
+  static std::shared_ptr<ComponentBundle> bundle = LoadBundleOrFail(BRINDLEMOOR_BUNDLE);
   return bundle;
 }
 

@@ -12,16 +12,12 @@
 #include "platform/audiounit/AudioUnitCalls.h"
 #include "platform/host/AUHost.h"
 #include "platform/host/ComponentBundle.h"
+#include "tests/support/LoadBundle.h"
 #include "tests/testplug/TestPlugProbe.h"
 
 // The test bundle's registry entry, loaded once per process.
 inline std::shared_ptr<ComponentBundle> TestPlugBundle() {
-  static std::shared_ptr<ComponentBundle> bundle = [] {
-    std::string error;
-    auto b = ComponentBundle::Load(TESTPLUG_BUNDLE, &error);
-    if (!b) ADD_FAILURE() << error;
-    return b;
-  }();
+  static std::shared_ptr<ComponentBundle> bundle = LoadBundleOrFail(TESTPLUG_BUNDLE);
   return bundle;
 }
 
