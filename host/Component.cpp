@@ -44,15 +44,24 @@ void Require(const HostStatus& status, const std::string& what) {
   if (!status.ok()) Refused(what, status.message);
 }
 
+namespace {
+
+// A global property that is an array of T: its size first, then its elements.
+template <class T>
+std::vector<T> ListProperty(AUHost& host, AudioUnitPropertyID id, const std::string& what) {
+  uint32_t size = PropertySize(host, id, kAudioUnitScope_Global, what);
+  std::vector<T> items(size / sizeof(T));
+  if (items.empty()) return items;
+  size = static_cast<uint32_t>(items.size() * sizeof(T));
+  Require(host.GetProperty(id, kAudioUnitScope_Global, 0, items.data(), &size), what);
+  items.resize(size / sizeof(T));
+  return items;
+}
+
+}  // namespace
+
 std::vector<AudioUnitParameterID> ParameterIds(AUHost& host) {
-  const std::string what = "list its parameters";
-  uint32_t size = PropertySize(host, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, what);
-  std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-  if (ids.empty()) return ids;
-  size = static_cast<uint32_t>(ids.size() * sizeof(AudioUnitParameterID));
-  Require(host.GetProperty(kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size), what);
-  ids.resize(size / sizeof(AudioUnitParameterID));
-  return ids;
+  return ListProperty<AudioUnitParameterID>(host, kAudioUnitProperty_ParameterList, "list its parameters");
 }
 
 ParamDescription DescribeParameter(AUHost& host, AudioUnitParameterID id) {
@@ -95,15 +104,7 @@ std::string ParameterValueText(AUHost& host, AudioUnitParameterID id) {
 }
 
 std::vector<AUChannelInfo> SupportedChannels(AUHost& host) {
-  const std::string what = "list its channel configurations";
-  uint32_t size = PropertySize(host, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, what);
-  std::vector<AUChannelInfo> pairs(size / sizeof(AUChannelInfo));
-  if (pairs.empty()) return pairs;
-  size = static_cast<uint32_t>(pairs.size() * sizeof(AUChannelInfo));
-  Require(host.GetProperty(kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, pairs.data(), &size),
-          what);
-  pairs.resize(size / sizeof(AUChannelInfo));
-  return pairs;
+  return ListProperty<AUChannelInfo>(host, kAudioUnitProperty_SupportedNumChannels, "list its channel configurations");
 }
 
 double LatencySeconds(AUHost& host) {
