@@ -11,6 +11,7 @@
 
 #include "platform/state/ClassInfo.h"
 #include "tests/platform/TestPlugFixture.h"
+#include "tests/support/NameFromWhat.h"
 
 namespace {
 
@@ -198,12 +199,7 @@ TEST_P(BadStateTest, RefusedStateChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dictionaries, BadStateTest, ::testing::ValuesIn(kBadStates),
-                         [](const ::testing::TestParamInfo<BadState>& info) {
-                           std::string name = info.param.what;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         NameFromWhat());
 
 TEST_F(StateTest, StateThatIsNotADictionaryIsRefused) {
   PlistHandle array(plist_new_array());

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "tests/platform/TestPlugFixture.h"
+#include "tests/support/NameFromWhat.h"
 
 namespace fs = std::filesystem;
 
@@ -121,12 +122,7 @@ TEST_P(BrokenBundleTest, LoadFailsWithAClearError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundles, BrokenBundleTest, ::testing::ValuesIn(kBroken),
-                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
-                           std::string name = info.param.what;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         NameFromWhat());
 
 TEST(ComponentBundleTest, LoadedLibraryFindsTheBundleThatHoldsIt) {
   auto bundle = TestPlugBundle();
