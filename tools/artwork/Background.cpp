@@ -106,10 +106,7 @@ void PaintKnobSeat(cairo_t* cr, double cx, double cy) {
   cairo_pattern_t* seat = cairo_pattern_create_radial(cx, cy, 22.0, cx, cy, 27.5);
   cairo_pattern_add_color_stop_rgba(seat, 0.0, 0.0, 0.0, 0.0, 0.35);
   cairo_pattern_add_color_stop_rgba(seat, 1.0, 0.0, 0.0, 0.0, 0.0);
-  cairo_arc(cr, cx, cy, 27.5, 0, 2 * kPi);
-  cairo_set_source(cr, seat);
-  cairo_fill(cr);
-  cairo_pattern_destroy(seat);
+  FillCircle(cr, cx, cy, 27.5, seat);
 
   // Eleven ticks from the lowest to the highest position; the ends and the middle are longer.
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -36,22 +36,13 @@ KnobStyle StyleOf(KnobGroup group) {
 void DrawFrame(cairo_t* cr, double c, double angle, const KnobStyle& style) {
   const Rgb cap = style.cap;
   // Soft drop shadow, a little below the knob.
-  cairo_pattern_t* shadow = cairo_pattern_create_radial(c, c + 2.0, kSkirtRadius - 3.0, c, c + 2.0, kSkirtRadius + 5.5);
-  cairo_pattern_add_color_stop_rgba(shadow, 0.0, 0, 0, 0, 0.6);
-  cairo_pattern_add_color_stop_rgba(shadow, 1.0, 0, 0, 0, 0.0);
-  cairo_arc(cr, c, c + 2.0, kSkirtRadius + 5.5, 0, 2 * kPi);
-  cairo_set_source(cr, shadow);
-  cairo_fill(cr);
-  cairo_pattern_destroy(shadow);
+  DropShadow(cr, c, kSkirtRadius, 5.5, 0.6);
 
   // Skirt: dark, lit from the top left.
-  cairo_pattern_t* skirt = cairo_pattern_create_linear(c - kSkirtRadius, c - kSkirtRadius, c + kSkirtRadius, c + kSkirtRadius);
+  cairo_pattern_t* skirt = TopLeftLight(c, kSkirtRadius);
   cairo_pattern_add_color_stop_rgb(skirt, 0.0, 0.30, 0.28, 0.26);
   cairo_pattern_add_color_stop_rgb(skirt, 1.0, 0.05, 0.045, 0.04);
-  cairo_arc(cr, c, c, kSkirtRadius, 0, 2 * kPi);
-  cairo_set_source(cr, skirt);
-  cairo_fill(cr);
-  cairo_pattern_destroy(skirt);
+  FillCircle(cr, c, c, kSkirtRadius, skirt);
 
   // Knurl ridges turn with the knob.
   cairo_save(cr);
@@ -81,10 +72,7 @@ void DrawFrame(cairo_t* cr, double c, double angle, const KnobStyle& style) {
   cairo_pattern_add_color_stop_rgb(dome, 0.0, hi.r, hi.g, hi.b);
   cairo_pattern_add_color_stop_rgb(dome, 0.55, cap.r, cap.g, cap.b);
   cairo_pattern_add_color_stop_rgb(dome, 1.0, lo.r, lo.g, lo.b);
-  cairo_arc(cr, c, c, kCapRadius, 0, 2 * kPi);
-  cairo_set_source(cr, dome);
-  cairo_fill(cr);
-  cairo_pattern_destroy(dome);
+  FillCircle(cr, c, c, kCapRadius, dome);
   cairo_arc(cr, c, c, kCapRadius, 0, 2 * kPi);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
   cairo_stroke(cr);
@@ -113,21 +101,9 @@ void DrawFrame(cairo_t* cr, double c, double angle, const KnobStyle& style) {
 }  // namespace
 
 cairo_surface_t* DrawKnobStrip(KnobGroup group) {
-  const int s = kKnobFrameSize;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s, s * kKnobFrames);
-  cairo_t* cr = cairo_create(surface);
   const KnobStyle style = StyleOf(group);
-  for (int i = 0; i < kKnobFrames; ++i) {
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, i * s, s, s);  // nothing bleeds into a neighbouring frame
-    cairo_clip(cr);
-    cairo_translate(cr, 0, i * s);
-    DrawFrame(cr, s / 2.0, KnobAngle(i), style);
-    cairo_restore(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  return DrawSquareStrip(kKnobFrameSize, kKnobFrames,
+                         [&style](cairo_t* cr, double c, int i) { DrawFrame(cr, c, KnobAngle(i), style); });
 }
 
 }  // namespace artwork

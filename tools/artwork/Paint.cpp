@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "tools/artwork/Layout.h"
+
 namespace artwork {
 
 namespace {
@@ -66,6 +68,22 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
   cairo_arc(cr, x + r, y + h - r, r, kHalfPi, 2.0 * kHalfPi);
   cairo_arc(cr, x + r, y + r, r, 2.0 * kHalfPi, 3.0 * kHalfPi);
   cairo_close_path(cr);
+}
+
+void FillCircle(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t* pattern) {
+  cairo_arc(cr, cx, cy, r, 0, 2.0 * kPi);
+  cairo_set_source(cr, pattern);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+}
+
+cairo_pattern_t* TopLeftLight(double c, double r) { return cairo_pattern_create_linear(c - r, c - r, c + r, c + r); }
+
+void DropShadow(cairo_t* cr, double c, double r, double spread, double alpha) {
+  cairo_pattern_t* shadow = cairo_pattern_create_radial(c, c + 2.0, r - 3.0, c, c + 2.0, r + spread);
+  cairo_pattern_add_color_stop_rgba(shadow, 0.0, 0, 0, 0, alpha);
+  cairo_pattern_add_color_stop_rgba(shadow, 1.0, 0, 0, 0, 0.0);
+  FillCircle(cr, c, c + 2.0, r + spread, shadow);
 }
 
 void DialVector(double angle, double& dx, double& dy) {

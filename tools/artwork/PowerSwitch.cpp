@@ -16,42 +16,27 @@ void DrawFrame(cairo_t* cr, double c, bool on) {
     cairo_pattern_t* halo = cairo_pattern_create_radial(c, c, kLensRadius, c, c, c - 0.5);
     cairo_pattern_add_color_stop_rgba(halo, 0.0, 1.0, 0.62, 0.12, 0.55);
     cairo_pattern_add_color_stop_rgba(halo, 1.0, 1.0, 0.62, 0.12, 0.0);
-    cairo_arc(cr, c, c, c - 0.5, 0, 2 * kPi);
-    cairo_set_source(cr, halo);
-    cairo_fill(cr);
-    cairo_pattern_destroy(halo);
+    FillCircle(cr, c, c, c - 0.5, halo);
   }
 
-  cairo_pattern_t* shadow = cairo_pattern_create_radial(c, c + 2.0, kBezelRadius - 3.0, c, c + 2.0, kBezelRadius + 5.0);
-  cairo_pattern_add_color_stop_rgba(shadow, 0.0, 0, 0, 0, on ? 0.35 : 0.6);
-  cairo_pattern_add_color_stop_rgba(shadow, 1.0, 0, 0, 0, 0.0);
-  cairo_arc(cr, c, c + 2.0, kBezelRadius + 5.0, 0, 2 * kPi);
-  cairo_set_source(cr, shadow);
-  cairo_fill(cr);
-  cairo_pattern_destroy(shadow);
+  DropShadow(cr, c, kBezelRadius, 5.0, on ? 0.35 : 0.6);
 
   // Chrome rim, lit from the top left.
-  cairo_pattern_t* rim = cairo_pattern_create_linear(c - kBezelRadius, c - kBezelRadius, c + kBezelRadius, c + kBezelRadius);
+  cairo_pattern_t* rim = TopLeftLight(c, kBezelRadius);
   cairo_pattern_add_color_stop_rgb(rim, 0.0, 0.92, 0.88, 0.80);
   cairo_pattern_add_color_stop_rgb(rim, 0.5, 0.55, 0.50, 0.44);
   cairo_pattern_add_color_stop_rgb(rim, 1.0, 0.18, 0.15, 0.12);
-  cairo_arc(cr, c, c, kBezelRadius, 0, 2 * kPi);
-  cairo_set_source(cr, rim);
-  cairo_fill(cr);
-  cairo_pattern_destroy(rim);
+  FillCircle(cr, c, c, kBezelRadius, rim);
   cairo_set_line_width(cr, 1.0);
   cairo_arc(cr, c, c, kBezelRadius - 0.5, 0, 2 * kPi);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
   cairo_stroke(cr);
 
   // Dark well, shaded the other way so it reads as a recess.
-  cairo_pattern_t* well = cairo_pattern_create_linear(c - kWellRadius, c - kWellRadius, c + kWellRadius, c + kWellRadius);
+  cairo_pattern_t* well = TopLeftLight(c, kWellRadius);
   cairo_pattern_add_color_stop_rgb(well, 0.0, 0.03, 0.02, 0.015);
   cairo_pattern_add_color_stop_rgb(well, 1.0, 0.22, 0.18, 0.14);
-  cairo_arc(cr, c, c, kWellRadius, 0, 2 * kPi);
-  cairo_set_source(cr, well);
-  cairo_fill(cr);
-  cairo_pattern_destroy(well);
+  FillCircle(cr, c, c, kWellRadius, well);
 
   // Lamp lens.
   cairo_pattern_t* lens = cairo_pattern_create_radial(c - 2.5, c - 3.0, 0.5, c, c, kLensRadius);
@@ -64,10 +49,7 @@ void DrawFrame(cairo_t* cr, double c, bool on) {
     cairo_pattern_add_color_stop_rgb(lens, 0.5, 0.24, 0.13, 0.04);
     cairo_pattern_add_color_stop_rgb(lens, 1.0, 0.10, 0.05, 0.02);
   }
-  cairo_arc(cr, c, c, kLensRadius, 0, 2 * kPi);
-  cairo_set_source(cr, lens);
-  cairo_fill(cr);
-  cairo_pattern_destroy(lens);
+  FillCircle(cr, c, c, kLensRadius, lens);
   cairo_arc(cr, c, c, kLensRadius, 0, 2 * kPi);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
   cairo_stroke(cr);
@@ -76,29 +58,13 @@ void DrawFrame(cairo_t* cr, double c, bool on) {
   cairo_pattern_t* spot = cairo_pattern_create_radial(c - 3.5, c - 4.0, 0.0, c - 3.5, c - 4.0, 4.0);
   cairo_pattern_add_color_stop_rgba(spot, 0.0, 1, 1, 1, on ? 0.75 : 0.45);
   cairo_pattern_add_color_stop_rgba(spot, 1.0, 1, 1, 1, 0.0);
-  cairo_arc(cr, c - 3.5, c - 4.0, 4.0, 0, 2 * kPi);
-  cairo_set_source(cr, spot);
-  cairo_fill(cr);
-  cairo_pattern_destroy(spot);
+  FillCircle(cr, c - 3.5, c - 4.0, 4.0, spot);
 }
 
 }  // namespace
 
 cairo_surface_t* DrawPowerSwitch() {
-  const int s = kSwitchFrameSize;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s, 2 * s);
-  cairo_t* cr = cairo_create(surface);
-  for (int frame = 0; frame < 2; ++frame) {
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, frame * s, s, s);
-    cairo_clip(cr);
-    cairo_translate(cr, 0, frame * s);
-    DrawFrame(cr, s / 2.0, frame == 1);
-    cairo_restore(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  return DrawSquareStrip(kSwitchFrameSize, 2, [](cairo_t* cr, double c, int i) { DrawFrame(cr, c, i == 1); });
 }
 
 }  // namespace artwork
