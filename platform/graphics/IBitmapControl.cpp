@@ -2,15 +2,6 @@
 
 #include "platform/graphics/IGraphics.h"
 
-namespace {
-
-IRECT FrameRect(int x, int y, const IBitmap& bitmap) {
-  if (!bitmap.IsLoaded()) return IRECT(x, y, x, y);
-  return IRECT(x, y, x + bitmap.FrameWidth(), y + bitmap.FrameHeight());
-}
-
-}  // namespace
-
 IBitmapControl::IBitmapControl(IPlugBase* pPlug, int x, int y, int paramIdx, const IBitmap& bitmap,
                                IChannelBlend::EBlendMethod blend)
     : IControl(pPlug, FrameRect(x, y, bitmap), paramIdx, IChannelBlend(blend)), mBitmap(bitmap) {}
@@ -28,17 +19,23 @@ int IBitmapControl::FrameOffset(int frame, int size, int nFrames) {
   return int(double(frame - 1) * double(size) / double(nFrames) + 0.5);
 }
 
-bool IBitmapControl::DrawFrame(IGraphics* pGraphics, int frame) {
-  if (!mBitmap.IsLoaded() || mRECT.Empty()) return false;
+IRECT IBitmapControl::FrameRect(int x, int y, const IBitmap& bitmap) {
+  if (!bitmap.IsLoaded()) return IRECT(x, y, x, y);
+  return IRECT(x, y, x + bitmap.FrameWidth(), y + bitmap.FrameHeight());
+}
+
+bool IBitmapControl::DrawFrame(IGraphics* pGraphics, const IBitmap& bitmap, const IRECT& rect, int frame,
+                               const IChannelBlend& blend) {
+  if (!bitmap.IsLoaded() || rect.Empty()) return false;
   int srcX = 0, srcY = 0;
-  if (mBitmap.mFramesAreHorizontal) {
-    srcX = FrameOffset(frame, mBitmap.W, mBitmap.N);
+  if (bitmap.mFramesAreHorizontal) {
+    srcX = FrameOffset(frame, bitmap.W, bitmap.N);
   } else {
-    srcY = FrameOffset(frame, mBitmap.H, mBitmap.N);
+    srcY = FrameOffset(frame, bitmap.H, bitmap.N);
   }
-  return pGraphics->DrawBitmap(&mBitmap, &mRECT, srcX, srcY, &mBlend);
+  return pGraphics->DrawBitmap(&bitmap, &rect, srcX, srcY, &blend);
 }
 
 bool IBitmapControl::Draw(IGraphics* pGraphics) {
-  return DrawFrame(pGraphics, FrameForValue(mValue.load(), mBitmap.N));
+  return DrawFrame(pGraphics, mBitmap, mRECT, FrameForValue(mValue.load(), mBitmap.N), mBlend);
 }

@@ -27,12 +27,16 @@ public:
   // Offset (row for stacked frames, column for side by side) of the frame:
   //   trunc((frame - 1) * size / nFrames + 0.5), in double precision.
   static int FrameOffset(int frame, int size, int nFrames);
+  // The rectangle of one frame of bitmap with its top-left corner at (x, y);
+  // empty at (x, y) for a bitmap that was not loaded.
+  static IRECT FrameRect(int x, int y, const IBitmap& bitmap);
+  // Draws frame `frame` (1..N) of bitmap onto rect, which is one frame in
+  // size, with the blend method; false when nothing was drawn.
+  static bool DrawFrame(IGraphics* pGraphics, const IBitmap& bitmap, const IRECT& rect, int frame,
+                        const IChannelBlend& blend);
 
   const IBitmap& GetBitmap() const { return mBitmap; }
 
 protected:
-  // Draws the given frame (1..N) of the bitmap onto the rectangle.
-  bool DrawFrame(IGraphics* pGraphics, int frame);
-
   IBitmap mBitmap;  // the frames; the image itself belongs to the bitmap cache
 };

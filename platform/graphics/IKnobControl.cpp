@@ -15,27 +15,11 @@ void IKnobControl::OnMouseDrag(int, int, int dX, int dY, const IMouseMod* pMod) 
   SetDirty(true);
 }
 
-namespace {
-
-IRECT StripRect(int x, int y, const IBitmap& bitmap) {
-  if (!bitmap.IsLoaded()) return IRECT(x, y, x, y);
-  return IRECT(x, y, x + bitmap.FrameWidth(), y + bitmap.FrameHeight());
-}
-
-}  // namespace
-
 IKnobMultiControl::IKnobMultiControl(IPlugBase* pPlug, int x, int y, int paramIdx, const IBitmap& bitmap,
                                      EDirection direction, double gearing)
-    : IKnobControl(pPlug, StripRect(x, y, bitmap), paramIdx, direction, gearing), mBitmap(bitmap) {}
+    : IKnobControl(pPlug, IBitmapControl::FrameRect(x, y, bitmap), paramIdx, direction, gearing), mBitmap(bitmap) {}
 
 bool IKnobMultiControl::Draw(IGraphics* pGraphics) {
-  if (!mBitmap.IsLoaded() || mRECT.Empty()) return false;
-  const int frame = IBitmapControl::FrameForValue(mValue.load(), mBitmap.N);
-  int srcX = 0, srcY = 0;
-  if (mBitmap.mFramesAreHorizontal) {
-    srcX = IBitmapControl::FrameOffset(frame, mBitmap.W, mBitmap.N);
-  } else {
-    srcY = IBitmapControl::FrameOffset(frame, mBitmap.H, mBitmap.N);
-  }
-  return pGraphics->DrawBitmap(&mBitmap, &mRECT, srcX, srcY, &mBlend);
+  return IBitmapControl::DrawFrame(pGraphics, mBitmap, mRECT, IBitmapControl::FrameForValue(mValue.load(), mBitmap.N),
+                                   mBlend);
 }
