@@ -1,5 +1,7 @@
 #include "host/Component.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <filesystem>
 
@@ -42,6 +44,14 @@ OpenComponent OpenComponentAt(const std::string& path) {
 
 void Require(const HostStatus& status, const std::string& what) {
   if (!status.ok()) Refused(what, status.message);
+}
+
+AudioUnitParameterValue RequestValue(double v) {
+  return static_cast<AudioUnitParameterValue>(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
+}
+
+void ApplySettings(AUHost& host, const std::vector<ParamAssignment>& assignments) {
+  for (const ParamAssignment& a : assignments) Require(host.SetParameter(a.id, RequestValue(a.value)), "set " + a.name);
 }
 
 namespace {

@@ -28,6 +28,14 @@ OpenComponent OpenComponentAt(const std::string& path);
 // unless status is ok.
 void Require(const HostStatus& status, const std::string& what);
 
+// The 32-bit number a parameter request carries for value v: v itself, a
+// larger magnitude as the largest float of its sign, which the component
+// brings into the parameter's range like any other.
+AudioUnitParameterValue RequestValue(double v);
+
+// Sets each parameter in order; throws HostError(kComponent) when one is refused.
+void ApplySettings(AUHost& host, const std::vector<ParamAssignment>& assignments);
+
 // Parameter ids of the global scope, in the component's order.
 std::vector<AudioUnitParameterID> ParameterIds(AUHost& host);
 

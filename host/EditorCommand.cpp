@@ -99,8 +99,7 @@ void Wheel(View& view, const std::vector<double>& a) {
 void RunEditor(const EditorOptions& o, const std::vector<std::pair<std::string, std::string>>& events) {
   OpenComponent c = OpenComponentAt(o.component);
   const ParamTable table = ReadParamTable(*c.host);
-  for (const ParamAssignment& a : table.Resolve(o.settings))
-    Require(c.host->SetParameter(a.id, AudioUnitParameterValue(a.value)), "set " + a.name);
+  ApplySettings(*c.host, table.Resolve(o.settings));
 
   HeadlessRunLoop loop;
   HostStatus status;

@@ -1,7 +1,5 @@
 #include "host/RenderJob.h"
 
-#include <algorithm>
-#include <cfloat>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -91,12 +89,7 @@ RenderSummary RunRender(const RenderOptions& o) {
   Require(host.SetSampleRate(rate), "run at " + std::to_string(rate) + " Hz");
   Require(host.Initialize(), "initialise");
   if (!o.stateIn.empty()) RestoreStateFile(host, o.stateIn);
-  for (const ParamAssignment& a : assignments) {
-    // The request carries a 32-bit number; a larger magnitude goes as the largest
-    // one, which the component brings into the parameter's range like any other.
-    const double v = std::clamp(a.value, -double(FLT_MAX), double(FLT_MAX));
-    Require(host.SetParameter(a.id, static_cast<AudioUnitParameterValue>(v)), "set " + a.name);
-  }
+  ApplySettings(host, assignments);
   if (o.offline) Require(host.SetOfflineRender(true), "render offline");
 
   RenderSummary summary;

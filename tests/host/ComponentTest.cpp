@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
+#include <limits>
 
 #include "host/Component.h"
 #include "host/HostError.h"
@@ -58,6 +60,18 @@ TEST(ComponentText, ARefusedRequestIsAComponentErrorNamingTheRequestAndTheResult
     EXPECT_STREQ(e.what(), "the component refused to initialise: Initialize failed (result -10875)");
   }
   EXPECT_NO_THROW(bmhost::Require(HostStatus{}, "initialise"));
+}
+
+TEST(RequestValue, CarriesAFloatValueUnchangedAndLimitsLargerMagnitudesToTheLargestFloat) {
+  struct Case {
+    double value;
+    float request;
+  };
+  const Case cases[] = {
+      {0.0, 0.0f},   {4.97, 4.97f}, {-12.5, -12.5f}, {double(FLT_MAX), FLT_MAX},
+      {1e300, FLT_MAX}, {-1e300, -FLT_MAX}, {std::numeric_limits<double>::max(), FLT_MAX},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bmhost::RequestValue(c.value), c.request) << c.value;
 }
 
 }  // namespace
