@@ -135,6 +135,9 @@ HostStatus AUHost::Render(const float* const* inputs, uint32_t nIn, float* const
                           uint32_t nFrames) {
   if (nOut > kAudioBufferListCapacity || (nOut > 0 && !outputs)) return {kAudio_ParamError, "bad output channels"};
   if (nIn > 0 && !inputs) return {kAudio_ParamError, "bad input channels"};
+  // Every output channel of a block needs a buffer: the unit's own buffers are copied into them.
+  for (uint32_t ch = 0; ch < nOut && nFrames > 0; ++ch)
+    if (!outputs[ch]) return {kAudio_ParamError, "output channel " + std::to_string(ch) + " has no buffer"};
   AudioBufferList out{};
   out.mNumberBuffers = nOut;
   for (uint32_t ch = 0; ch < nOut; ++ch) {

@@ -87,7 +87,9 @@ public:
 
   // Renders nFrames through the unit: the unit pulls the planar input through
   // this host's render callback and writes nOut planar output channels. The
-  // sample time advances by nFrames per call. Input and output may alias.
+  // sample time advances by nFrames per call. Input and output may alias. A
+  // null input channel reads as silence; a null output channel is refused
+  // unless nFrames is 0.
   HostStatus Render(const float* const* inputs, uint32_t nIn, float* const* outputs, uint32_t nOut, uint32_t nFrames);
   // Installs (true) or removes (false) this host's render callback as the
   // unit's input; it is installed when the instance is opened.

@@ -142,6 +142,16 @@ TEST_F(RenderTest, BadRenderArgumentsAreRefused) {
   EXPECT_EQ(Counters().blocks, 0);
 }
 
+TEST_F(RenderTest, HostRefusesAMissingOutputChannelBufferWithoutRendering) {
+  ASSERT_TRUE(host->Initialize().ok());
+  float left[16] = {};
+  const float* inputs[2] = {left, left};
+  float* outputs[2] = {left, nullptr};
+  const HostStatus s = host->Render(inputs, 2, outputs, 2, 16);
+  EXPECT_EQ(s.code, kAudio_ParamError);
+  EXPECT_EQ(Counters().blocks, 0);
+}
+
 TEST_F(RenderTest, NullOutputBuffersReceiveTheUnitsOwnBuffers) {
   ASSERT_TRUE(host->Initialize().ok());
   AudioTimeStamp ts{};
