@@ -367,7 +367,7 @@ void IPlugAU::DisconnectInputs() {
 // ---- Parameters ----
 
 OSStatus IPlugAU::GetParamProc(AudioUnitParameterID id, AudioUnitParameterValue* pValue) {
-  const IParam* param = id <= INT32_MAX ? GetParam(static_cast<int>(id)) : nullptr;
+  const IParam* param = ParamForId(id);
   if (!param) return kAudioUnitErr_InvalidParameter;
   if (!pValue) return kAudio_ParamError;
   *pValue = static_cast<AudioUnitParameterValue>(param->Value());
@@ -378,7 +378,7 @@ OSStatus IPlugAU::GetParamProc(AudioUnitParameterID id, AudioUnitParameterValue*
 // normalised position, then calls OnParamChange. A value that is not finite
 // is refused and the old value stays.
 OSStatus IPlugAU::SetParamProc(AudioUnitParameterID id, AudioUnitParameterValue value) {
-  IParam* param = id <= INT32_MAX ? GetParam(static_cast<int>(id)) : nullptr;
+  IParam* param = ParamForId(id);
   if (!param) return kAudioUnitErr_InvalidParameter;
   if (!param->Set(static_cast<double>(value))) return kAudioUnitErr_InvalidParameterValue;
   const int idx = static_cast<int>(id);

@@ -82,6 +82,10 @@ private:
                        uint32_t dataSize, const void* pData);
   void NotifyPropertyListeners(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element);
 
+  // The parameter that a host id (or the element of a parameter property)
+  // names; null when there is none.
+  IParam* ParamForId(uint32_t id) { return id <= INT32_MAX ? GetParam(static_cast<int>(id)) : nullptr; }
+
   OSStatus GetParamProc(AudioUnitParameterID id, AudioUnitParameterValue* pValue);
   OSStatus SetParamProc(AudioUnitParameterID id, AudioUnitParameterValue value);
 

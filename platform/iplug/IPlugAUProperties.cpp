@@ -83,7 +83,7 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
 
     case kAudioUnitProperty_ParameterInfo: {
       if (scope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidScope;
-      const IParam* param = element <= INT32_MAX ? GetParam(static_cast<int>(element)) : nullptr;
+      const IParam* param = ParamForId(element);
       if (!param) return kAudioUnitErr_InvalidElement;
       *pDataSize = sizeof(AudioUnitParameterInfo);
       if (!pData) return noErr;
@@ -149,7 +149,7 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
       return noErr;
 
     case kAudioUnitProperty_ParameterValueStrings: {
-      const IParam* param = element <= INT32_MAX ? GetParam(static_cast<int>(element)) : nullptr;
+      const IParam* param = ParamForId(element);
       if (!param) return kAudioUnitErr_InvalidElement;
       const int n = param->GetNDisplayTexts();
       if (n == 0) return kAudioUnitErr_InvalidProperty;
@@ -239,7 +239,7 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
       *pDataSize = sizeof(AudioUnitParameterStringFromValue);
       if (!pData) return noErr;
       auto req = Read<AudioUnitParameterStringFromValue>(pData);
-      const IParam* param = req.inParamID <= INT32_MAX ? GetParam(static_cast<int>(req.inParamID)) : nullptr;
+      const IParam* param = ParamForId(req.inParamID);
       if (!param) return kAudioUnitErr_InvalidParameter;
       const double v = req.inValue ? static_cast<double>(*req.inValue) : param->Value();
       char text[128];
@@ -271,7 +271,7 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
       *pDataSize = sizeof(AudioUnitParameterValueFromString);
       if (!pData) return noErr;
       auto req = Read<AudioUnitParameterValueFromString>(pData);
-      const IParam* param = req.inParamID <= INT32_MAX ? GetParam(static_cast<int>(req.inParamID)) : nullptr;
+      const IParam* param = ParamForId(req.inParamID);
       if (!param) return kAudioUnitErr_InvalidParameter;
       double v = 0.0;
       if (!param->GetValueFromText(req.inString, &v)) return kAudioUnitErr_InvalidPropertyValue;
