@@ -335,11 +335,9 @@ ComponentResult IPlugAU::IPlugAUCarbonViewEntry(ComponentParameters* params, voi
 OSStatus IPlugAU::DoInitialize() {
   if (!LegalIO(mInFormatChannels, mOutFormatChannels)) return kAudioUnitErr_FormatNotSupported;
   if (!AllocateBuffers(GetBlockSize())) return kAudioUnitErr_FailedInitialization;
-  SetInputChannelConnections(0, NInChannels(), false);
+  UpdateInputConnections();
   SetOutputChannelConnections(0, NOutChannels(), false);
   SetOutputChannelConnections(0, OutputFormatChannels(), true);
-  if (mInput.callback.inputProc || mInput.connection.sourceAudioUnit)
-    SetInputChannelConnections(0, InputFormatChannels(), true);
   OnParamReset();
   OnActivate(true);
   mInitialized = true;
@@ -359,9 +357,14 @@ void IPlugAU::DoReset() {
   Reset();
 }
 
+void IPlugAU::UpdateInputConnections() {
+  SetInputChannelConnections(0, NInChannels(), false);
+  if (HasInputSource()) SetInputChannelConnections(0, InputFormatChannels(), true);
+}
+
 void IPlugAU::DisconnectInputs() {
   mInput = InputSource{};
-  SetInputChannelConnections(0, NInChannels(), false);
+  UpdateInputConnections();
 }
 
 // ---- Parameters ----

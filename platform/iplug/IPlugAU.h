@@ -106,6 +106,10 @@ private:
   int InputFormatChannels() const { return mInFormatChannels > 0 ? mInFormatChannels : NInChannels(); }
   int OutputFormatChannels() const { return mOutFormatChannels > 0 ? mOutFormatChannels : NOutChannels(); }
   void PostParamEvent(AudioUnitEventType type, int idx);
+  bool HasInputSource() const { return mInput.callback.inputProc || mInput.connection.sourceAudioUnit; }
+  // Marks input channels 0 .. InputFormatChannels()-1 connected while element
+  // 0 has a source, and none otherwise.
+  void UpdateInputConnections();
   void DisconnectInputs();
 
   IPlugInstanceInfo mInstanceInfo;   // bundle identifier and view-factory class

@@ -301,22 +301,18 @@ OSStatus IPlugAU::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     case kAudioUnitProperty_MakeConnection: {
       const auto conn = Read<AudioUnitConnection>(pData);
       if (conn.sourceAudioUnit && conn.sourceAudioUnit == mCI) return kAudioUnitErr_InvalidPropertyValue;
-      DisconnectInputs();
-      if (conn.sourceAudioUnit) {
-        mInput.connection = conn;
-        SetInputChannelConnections(0, InputFormatChannels(), true);
-      }
+      mInput = InputSource{};
+      if (conn.sourceAudioUnit) mInput.connection = conn;
+      UpdateInputConnections();
       mPulledValid = false;
       return noErr;
     }
 
     case kAudioUnitProperty_SetRenderCallback: {
       const auto cb = Read<AURenderCallbackStruct>(pData);
-      DisconnectInputs();
-      if (cb.inputProc) {
-        mInput.callback = cb;
-        SetInputChannelConnections(0, InputFormatChannels(), true);
-      }
+      mInput = InputSource{};
+      if (cb.inputProc) mInput.callback = cb;
+      UpdateInputConnections();
       mPulledValid = false;
       return noErr;
     }
@@ -377,10 +373,7 @@ OSStatus IPlugAU::SetStreamFormat(AudioUnitScope scope, const AudioStreamBasicDe
   const int channels = static_cast<int>(f.mChannelsPerFrame);
   if (scope == kAudioUnitScope_Input) {
     mInFormatChannels = channels;
-    if (mInput.callback.inputProc || mInput.connection.sourceAudioUnit) {
-      SetInputChannelConnections(0, NInChannels(), false);
-      SetInputChannelConnections(0, channels, true);
-    }
+    UpdateInputConnections();
   } else {
     mOutFormatChannels = channels;
   }

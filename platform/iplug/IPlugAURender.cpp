@@ -44,7 +44,7 @@ OSStatus IPlugAU::PullInput(AudioUnitRenderActionFlags* ioActionFlags, const Aud
   if (mPulledValid && stamped && inTimeStamp->mSampleTime == mPulledSampleTime && nFrames == mPulledFrames)
     return noErr;
   mPulledValid = false;
-  if (!mInput.callback.inputProc && !mInput.connection.sourceAudioUnit) return kAudioUnitErr_NoConnection;
+  if (!HasInputSource()) return kAudioUnitErr_NoConnection;
 
   const uint32_t nIn = static_cast<uint32_t>(
       std::min({InputFormatChannels(), NInChannels(), static_cast<int>(kAudioBufferListCapacity)}));
