@@ -414,12 +414,7 @@ OSStatus IPlugAU::SetClassInfo(const void* pData) {
   ByteChunk chunk;
   if (!contents.data.empty() && chunk.PutBytes(contents.data.data(), static_cast<int>(contents.data.size())) < 0)
     return kAudio_MemFullError;
-  int pos = 0;
-  for (int i = 0; i < NParams(); ++i) {
-    double v = 0.0;
-    pos = chunk.GetDouble(&v, pos);
-    if (pos < 0 || !IParam::IsValidValue(v)) return kAudioUnitErr_InvalidPropertyValue;
-  }
+  if (!ParamsChunkIsValid(chunk, 0)) return kAudioUnitErr_InvalidPropertyValue;
   RestorePreset(contents.name.c_str());
   if (UnserializeParams(&chunk, 0) < 0) return kAudioUnitErr_InvalidPropertyValue;
   return noErr;

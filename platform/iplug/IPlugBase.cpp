@@ -230,18 +230,22 @@ bool IPlugBase::SerializeParams(ByteChunk* pChunk) {
   return true;
 }
 
-// Checks the whole block first so that a short or corrupt chunk changes
-// nothing; then stores, notifies in index order and redraws.
-int IPlugBase::UnserializeParams(ByteChunk* pChunk, int startPos) {
-  if (!pChunk) return -1;
+bool IPlugBase::ParamsChunkIsValid(const ByteChunk& chunk, int startPos) const {
   int pos = startPos;
   for (int i = 0; i < NParams(); ++i) {
     double v = 0.0;
-    pos = pChunk->GetDouble(&v, pos);
-    if (pos < 0 || !IParam::IsValidValue(v)) return -1;
+    pos = chunk.GetDouble(&v, pos);
+    if (pos < 0 || !IParam::IsValidValue(v)) return false;
   }
+  return true;
+}
+
+// Checks the whole block first so that a short or corrupt chunk changes
+// nothing; then stores, notifies in index order and redraws.
+int IPlugBase::UnserializeParams(ByteChunk* pChunk, int startPos) {
+  if (!pChunk || !ParamsChunkIsValid(*pChunk, startPos)) return -1;
   WDL_MutexLock lock(&mMutex);
-  pos = startPos;
+  int pos = startPos;
   for (IParam& p : mParams) {
     double v = 0.0;
     pos = pChunk->GetDouble(&v, pos);

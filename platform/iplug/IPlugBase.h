@@ -162,6 +162,10 @@ protected:
             const char* mfrName, int vendorVersion, int uniqueID, int mfrID, int latency,
             bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst);
 
+  // True when the chunk holds NParams() finite doubles from startPos: what
+  // UnserializeParams accepts.
+  bool ParamsChunkIsValid(const ByteChunk& chunk, int startPos) const;
+
   // Deletes the attached editor (if any) and forgets it.
   void DeleteGraphics();
 
