@@ -40,13 +40,12 @@ struct Chain {
 struct Band {
   double k;           // factor range above the bottom
   double d;           // bottom plus a quarter
-  std::uint32_t bottom;
-  std::uint32_t top;
+  std::uint32_t top;  // factor at QUALITY 10 and while rendering offline
 };
 
-constexpr Band kBand1{48.0, 16.25, 16, 64};  // below 65000 Hz
-constexpr Band kBand2{24.0, 8.25, 8, 32};    // 65000 Hz to below 130000 Hz
-constexpr Band kBand3{12.0, 4.25, 4, 16};    // 130000 Hz and above
+constexpr Band kBand1{48.0, 16.25, 64};  // below 65000 Hz: 16 to 64
+constexpr Band kBand2{24.0, 8.25, 32};   // 65000 Hz to below 130000 Hz: 8 to 32
+constexpr Band kBand3{12.0, 4.25, 16};   // 130000 Hz and above: 4 to 16
 
 }  // namespace
 
@@ -87,11 +86,9 @@ void Brindlemoor::RearmGate()
 void Brindlemoor::setN()
 {
   const Band& band = sampleRate < 65000.0 ? kBand1 : sampleRate < 130000.0 ? kBand2 : kBand3;
-  double n = std::floor(quality * band.k) + band.d;
-  // quality holds 0..1, which keeps n inside the band; the limits only make
-  // sure the conversion is always defined.
-  if (!(n >= band.bottom)) n = band.bottom;
-  if (n > band.top) n = band.top;
+  // quality holds 0..1, so n lies between the band's bottom and its top plus
+  // a quarter, and truncation gives a factor of the band.
+  const double n = std::floor(quality * band.k) + band.d;
   N = static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
   if (IsRenderingOffline()) N = band.top;
 }

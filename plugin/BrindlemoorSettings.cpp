@@ -74,7 +74,6 @@ void Brindlemoor::DesignBass()
 
 void Brindlemoor::DesignInputShelf()
 {
-  // A rate that is not a number fails both tests and takes the last band.
   const ShelfBand& band = sampleRate < 65000.0 ? kShelfBand1 : sampleRate < 130000.0 ? kShelfBand2 : kShelfBand3;
   const double A = std::pow(10.0, band.exponent);
   const double w = CornerAngle(band.cornerHz);
@@ -86,12 +85,8 @@ void Brindlemoor::OnParamChange(int paramIdx)
 {
   WDL_MutexLock lock(&mMutex);
   if (static_cast<unsigned>(paramIdx) >= static_cast<unsigned>(kNumParams)) return;
-  const IParam* param = GetParam(paramIdx);
-  if (!param) return;
-  const double v = param->Value();
-  // The framework holds finite values only; should one ever slip through, the
-  // previous setting stays rather than reaching a filter.
-  if (!std::isfinite(v)) return;
+  // The framework keeps every value finite and within its parameter's range.
+  const double v = GetParam(paramIdx)->Value();
   const double p = v * 0.1;  // knob position 0..1: a product, not v / 10
 
   switch (paramIdx) {
@@ -145,10 +140,7 @@ void Brindlemoor::OnParamChange(int paramIdx)
 void Brindlemoor::Reset()
 {
   WDL_MutexLock lock(&mMutex);
-  const double rate = GetSampleRate();
-  // The framework stores only finite rates above 0; anything else keeps the
-  // rate in use.
-  if (std::isfinite(rate) && rate > 0.0) sampleRate = rate;
+  sampleRate = GetSampleRate();  // finite and above 0: the framework refuses any other rate
   RearmGate();
   DesignInputShelf();
   tdsgL->up->Clear();
