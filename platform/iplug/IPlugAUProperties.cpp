@@ -28,6 +28,15 @@ bool LocateOwnBundle(const char* bundleID, WDL_String* outPath) {
   return outPath->GetLength() == static_cast<int>(path.size());
 }
 
+// What a saved state is identified by: the version and the codes the
+// instance was registered with. False when the instance has no registration.
+bool StateIdentity(ComponentInstance ci, int32_t version, ClassInfoIdentity* out) {
+  ComponentDescription cd{};
+  if (GetComponentInfo(ci, &cd) != noErr) return false;
+  *out = {version, cd.componentType, cd.componentSubType, cd.componentManufacturer};
+  return true;
+}
+
 template <class T>
 T Read(const void* p) {
   T v;
@@ -384,12 +393,10 @@ OSStatus IPlugAU::SetStreamFormat(AudioUnitScope scope, const AudioStreamBasicDe
 // ---- Saved state ----
 
 OSStatus IPlugAU::GetClassInfo(void* pData) {
-  ComponentDescription cd{};
-  if (GetComponentInfo(mCI, &cd) != noErr) return badComponentInstance;
+  ClassInfoIdentity identity{};
+  if (!StateIdentity(mCI, GetEffectVersion(), &identity)) return badComponentInstance;
   ByteChunk chunk;
   if (!SerializeParams(&chunk)) return kAudio_MemFullError;
-  const ClassInfoIdentity identity{GetEffectVersion(), cd.componentType, cd.componentSubType,
-                                   cd.componentManufacturer};
   plist_t dict = MakeClassInfo(identity, GetPresetName(GetCurrentPresetIdx()), chunk.GetData(),
                                static_cast<size_t>(chunk.Size()));
   if (!dict) return kAudio_MemFullError;
@@ -403,10 +410,8 @@ OSStatus IPlugAU::GetClassInfo(void* pData) {
 // (each clamped), which calls OnParamChange for every index in order.
 OSStatus IPlugAU::SetClassInfo(const void* pData) {
   const auto dict = Read<plist_t>(pData);
-  ComponentDescription cd{};
-  if (GetComponentInfo(mCI, &cd) != noErr) return badComponentInstance;
-  const ClassInfoIdentity expect{GetEffectVersion(), cd.componentType, cd.componentSubType,
-                                 cd.componentManufacturer};
+  ClassInfoIdentity expect{};
+  if (!StateIdentity(mCI, GetEffectVersion(), &expect)) return badComponentInstance;
   ClassInfoContents contents;
   const OSStatus r = ReadClassInfo(dict, expect, static_cast<size_t>(NParams()) * kBytesPerParam, &contents, nullptr);
   if (r != noErr) return r;
