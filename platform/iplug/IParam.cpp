@@ -81,7 +81,6 @@ double IParam::GetNonNormalized(double n) const noexcept {
     v = std::floor(n + 0.5);  // nearest whole value
   } else {
     v = mMin + n * (mMax - mMin);
-    if (mType == kTypeInt || mType == kTypeEnum) v = std::floor(v + 0.5);
   }
   if (v > mMax) v = mMax;
   if (v < mMin) v = mMin;

@@ -39,8 +39,6 @@ public:
   void SetDisplayText(int value, const char* text);
 
   double Value() const noexcept { return mValue; }
-  bool Bool() const noexcept { return mValue >= 0.5; }
-  int Int() const noexcept { return static_cast<int>(mValue); }
   double GetNormalized() const noexcept { return GetNormalized(mValue); }
   // (v - min) / (max - min); 0 for an empty range.
   double GetNormalized(double plain) const noexcept;

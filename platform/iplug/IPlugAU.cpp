@@ -77,11 +77,10 @@ void IPlugAU::SetEditorHooks(const IPlugAUEditorHooks& hooks) { EditorHooks() = 
 IPlugAU::IPlugAU(IPlugInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
                  const char* effectName, const char* productName, const char* mfrName, int vendorVersion,
                  int uniqueID, int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst,
-                 int plugScChans)
+                 int /*plugScChans: no side-chain element is built*/)
     : IPlugBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion, uniqueID, mfrID,
                 latency, plugDoesMidi, plugDoesChunks, plugIsInst),
       mInstanceInfo(instanceInfo),
-      mScChans(plugScChans > 0 ? plugScChans : 0),
       mInPtrs(static_cast<size_t>(NInChannels()), nullptr),
       mOutPtrs(static_cast<size_t>(NOutChannels()), nullptr) {}
 

@@ -113,7 +113,6 @@ private:
   void DisconnectInputs();
 
   IPlugInstanceInfo mInstanceInfo;   // bundle identifier and view-factory class
-  int mScChans;                      // auxiliary input channels (recorded; no side-chain element is built)
   ComponentInstance mCI = nullptr;   // the component instance, set at open
 
   bool mInitialized = false;  // between Initialize and Uninitialize
