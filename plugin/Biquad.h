@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cmath>
-#include <complex>
 
 #include "dsp/DriveConstants.h"
 
@@ -96,16 +95,4 @@ struct Biquad {
     a1 = (2.0 * (M - P * cs)) / n;
     a2 = ((P - M * cs) - beta) / n;
   }
-
-  // Exact transfer function of the present coefficients on the unit circle,
-  // H(e^jw) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2), z = e^jw.
-  std::complex<double> Response(double w) const
-  {
-    const std::complex<double> zi = std::polar(1.0, -w);
-    const std::complex<double> zi2 = zi * zi;
-    return (b0 + b1 * zi + b2 * zi2) / (1.0 + a1 * zi + a2 * zi2);
-  }
-
-  // Gain of the present coefficients at w, in decibels.
-  double GainDb(double w) const { return 20.0 * std::log10(std::abs(Response(w))); }
 };

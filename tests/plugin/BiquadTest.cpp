@@ -1,6 +1,7 @@
 #include "plugin/Biquad.h"
 
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -10,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/plugin/BiquadResponse.h"
+
 namespace {
+
+using biquadtest::GainDb;
+using biquadtest::Response;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kRate = 44100.0;
@@ -212,13 +218,13 @@ TEST_P(BiquadResponse, GainAtZeroNyquistAndCornerFollowsTheDesign)
   for (double w : {0.05, 0.5, 1.5, 2.5}) {
     Biquad q;
     row.design(q, w);
-    const double dc = std::abs(q.Response(0.0));
-    const double ny = std::abs(q.Response(M_PI));
+    const double dc = std::abs(Response(q, 0.0));
+    const double ny = std::abs(Response(q, M_PI));
     if (std::isnan(row.dcDb)) EXPECT_NEAR(dc, 0.0, 1e-12) << w;
-    else EXPECT_NEAR(q.GainDb(0.0), row.dcDb, 1e-9) << w;
+    else EXPECT_NEAR(GainDb(q, 0.0), row.dcDb, 1e-9) << w;
     if (std::isnan(row.nyquistDb)) EXPECT_NEAR(ny, 0.0, 1e-12) << w;
-    else EXPECT_NEAR(q.GainDb(M_PI), row.nyquistDb, 1e-9) << w;
-    EXPECT_NEAR(q.GainDb(w), row.cornerDb, 1e-9) << w;
+    else EXPECT_NEAR(GainDb(q, M_PI), row.nyquistDb, 1e-9) << w;
+    EXPECT_NEAR(GainDb(q, w), row.cornerDb, 1e-9) << w;
   }
 }
 
@@ -246,7 +252,7 @@ TEST(Biquad, ImpulseResponseMatchesTheTransferFunction)
   for (double w : {0.1, 0.4, 1.0, 2.0}) {
     std::complex<double> sum = 0.0;
     for (size_t k = 0; k < h.size(); ++k) sum += h[k] * std::polar(1.0, -w * static_cast<double>(k));
-    EXPECT_NEAR(std::abs(sum), std::abs(q.Response(w)), 1e-9) << w;
+    EXPECT_NEAR(std::abs(sum), std::abs(Response(q, w)), 1e-9) << w;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/plugin/BiquadResponse.h"
 #include "tests/plugin/PluginTestSupport.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_P(InputShelf, ResponseMatchesTheTableOnBothChannels)
   const double hz[4] = {1000, 3000, 10000, 20000};
   for (int i = 0; i < 4; ++i) {
     if (std::isnan(row.db[i])) continue;
-    EXPECT_NEAR(plug->preShelfL->GainDb(hz[i] * kTwoPi / row.rate), row.db[i], 0.01) << hz[i];
+    EXPECT_NEAR(biquadtest::GainDb(*plug->preShelfL, hz[i] * kTwoPi / row.rate), row.db[i], 0.01) << hz[i];
   }
   EXPECT_TRUE(SameCoefficients(*plug->preShelfL, *plug->preShelfR));
 }
@@ -162,7 +163,7 @@ TEST_P(InputShelfBand, ChangesAtSixtyFiveAndOneHundredThirtyKilohertz)
 {
   PlugPtr plug = MakeBrindlemoor();
   SetRate(*plug, GetParam().rate);
-  EXPECT_NEAR(plug->preShelfL->GainDb(M_PI), GetParam().nyquistDb, 0.01);
+  EXPECT_NEAR(biquadtest::GainDb(*plug->preShelfL, M_PI), GetParam().nyquistDb, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, InputShelfBand,
