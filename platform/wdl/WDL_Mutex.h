@@ -28,6 +28,9 @@ public:
   int m_lockcnt;                              // entries beyond the first: 0 held once, -1 after the last release
 };
 
+// The holder test reads m_ownerthread on the render path; it must not take a hidden lock.
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "thread identity must be a lock-free word");
+
 // Holds a WDL_Mutex for the lifetime of the object. A null mutex is ignored.
 class WDL_MutexLock {
 public:
