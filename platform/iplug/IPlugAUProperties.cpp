@@ -106,7 +106,7 @@ OSStatus IPlugAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
       info.defaultValue = static_cast<AudioUnitParameterValue>(param->GetDefault());
       info.flags = kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_IsReadable |
                    kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
-      // A parameter with a group would carry a clump; none is declared with one here.
+      // Groups are not reported: no clump id is given.
       Write(pData, info);
       return noErr;
     }
