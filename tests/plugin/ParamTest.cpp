@@ -14,13 +14,6 @@ namespace {
 
 using namespace plugtest;
 
-// Runs a few blocks of sound so that every filter history holds something.
-void Warm(Brindlemoor& plug)
-{
-  std::vector<double> outL, outR;
-  for (int b = 0; b < 4; ++b) RunBlock(plug, Tone(64, 0.5, 0.013, b * 64), Tone(64, 0.3, 0.021, b * 64), outL, outR);
-}
-
 struct DerivedRow {
   const char* name;
   int param;

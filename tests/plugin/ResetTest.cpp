@@ -14,12 +14,6 @@ namespace {
 
 using namespace plugtest;
 
-void Warm(Brindlemoor& plug)
-{
-  std::vector<double> outL, outR;
-  for (int b = 0; b < 4; ++b) RunBlock(plug, Tone(64, 0.5, 0.013, b * 64), Tone(64, 0.3, 0.021, b * 64), outL, outR);
-}
-
 TEST(Reset, ClearsOnlyTheFourOverGHistories)
 {
   PlugPtr plug = MakeBrindlemoor();
