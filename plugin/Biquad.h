@@ -32,8 +32,9 @@ struct Biquad {
     return y;
   }
 
-  // The designs below follow the Audio EQ Cookbook with fixed quality factors
-  // (0.7 for the low- and high-pass, 0.38 for the peak and the shelf). w is the
+  // The designs below are the usual bilinear-transform low-pass, high-pass,
+  // peaking and high-shelf sections with fixed quality factors (0.7 for the
+  // low- and high-pass, 0.38 for the peak and the shelf). w is the
   // corner or centre in radians per sample, A the square root of the linear
   // gain. Each coefficient is one final division by the design's a0 (n).
 
