@@ -12,13 +12,7 @@ EditorView::EditorView(ViewClient* client, int w, int h, double intervalSeconds,
   if (mLoop) mTimer = mLoop->AddTimer(intervalSeconds, &EditorView::OnTimer, this);
 }
 
-EditorView::~EditorView() {
-  StopTimer();
-  if (ViewClient* client = mClient) {
-    mClient = nullptr;
-    client->ViewDetached(this);
-  }
-}
+EditorView::~EditorView() { RemoveFromSuperview(); }
 
 bool EditorView::PointToPixel(double x, double y, int height, int* px, int* py) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
