@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "host/AtomicFile.h"
@@ -19,6 +20,14 @@ namespace bmhost {
 
 namespace {
 
+// True when both names lead to one file, whether or not it exists yet.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+  return ea || eb ? a == b : pa == pb;
+}
+
 void CheckOptions(const RenderOptions& o) {
   if (o.block < 1 || o.block > kMaxBlock)
     throw HostError(ExitCode::kUsage, "--block must be between 1 and " + std::to_string(kMaxBlock) + ", got " +
@@ -27,6 +36,9 @@ void CheckOptions(const RenderOptions& o) {
     throw HostError(ExitCode::kUsage, "--rate must be between " + std::to_string(kMinRate) + " and " +
                                           std::to_string(kMaxRate) + " Hz, got " + std::to_string(o.demoRate));
   if (o.output.empty()) throw HostError(ExitCode::kUsage, "no output file given (-o OUT.wav)");
+  if (!o.stateOut.empty() && SameFile(o.output, o.stateOut))
+    throw HostError(ExitCode::kUsage, "--save-state names the output file '" + o.output +
+                                          "'; give the state a file of its own");
 }
 
 std::unique_ptr<AudioSource> OpenSource(const RenderOptions& o) {
@@ -99,7 +111,11 @@ RenderSummary RunRender(const RenderOptions& o) {
   summary.sampleRate = rate;
   summary.offline = o.offline;
 
+  // Both files are opened before rendering, so that a folder that cannot take
+  // them is reported at once; they take their places only at the end.
   AtomicFile outFile(o.output);
+  std::unique_ptr<AtomicFile> stateFile;
+  if (!o.stateOut.empty()) stateFile = std::make_unique<AtomicFile>(o.stateOut);
   WavWriter writer(outFile, channels, rate);
   Block in(channels, o.block), out(channels, o.block);
   ProgressBar progress(stderr, o.showProgress, source->Frames());
@@ -124,13 +140,9 @@ RenderSummary RunRender(const RenderOptions& o) {
   summary.frames = done;
   progress.Clear();
 
-  // The state file is prepared before either file takes its place, so that a
+  // The state file is written before either file takes its place, so that a
   // failure leaves both as they were.
-  std::unique_ptr<AtomicFile> stateFile;
-  if (!o.stateOut.empty()) {
-    stateFile = std::make_unique<AtomicFile>(o.stateOut);
-    stateFile->Write(StateXml(host));
-  }
+  if (stateFile) stateFile->Write(StateXml(host));
 
   if (const ParamEntry* quality = table.TryFind("QUALITY")) {
     summary.quality = QualityValue(host, table, *quality);
