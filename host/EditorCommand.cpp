@@ -132,8 +132,8 @@ void AddEditorCommand(CLI::App& app) {
   static EditorOptions o;
   o.component = DefaultComponentPath();
   CLI::App* cmd = app.add_subcommand("editor", "Draw the effect's editor as a PNG image, after optional mouse input");
-  cmd->add_option("-o,--output", o.output, "Output PNG file")->required();
-  cmd->add_option("--component", o.component, "Component bundle")->capture_default_str();
+  cmd->add_option("-o,--output", o.output, "Output PNG file")->required()->type_name("FILE");
+  cmd->add_option("--component", o.component, "Component bundle")->capture_default_str()->type_name("DIR");
   cmd->add_option("--set", o.settings, "Set a parameter first: NAME=VALUE (name in any case, _ for space, or id)")
       ->allow_extra_args(false)
       ->type_name("NAME=VALUE");

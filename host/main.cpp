@@ -26,17 +26,20 @@ int Fail(bmhost::ExitCode code, std::string message) {
 
 void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
   CLI::App* cmd = app.add_subcommand("render", "Render an audio file (or the built-in demo) through the effect");
-  cmd->add_option("input", o.input, "Input audio file, mono or stereo (default: the built-in demo)");
-  cmd->add_option("-o,--output", o.output, "Output WAV file, 32-bit float")->required();
-  cmd->add_option("--component", o.component, "Component bundle")->capture_default_str();
-  cmd->add_option("--block", o.block, "Frames per render call")->capture_default_str();
+  cmd->add_option("input", o.input, "Input audio file, mono or stereo (default: the built-in demo)")
+      ->type_name("FILE");
+  cmd->add_option("-o,--output", o.output, "Output WAV file, 32-bit float")->required()->type_name("FILE");
+  cmd->add_option("--component", o.component, "Component bundle")->capture_default_str()->type_name("DIR");
+  cmd->add_option("--block", o.block, "Frames per render call")->capture_default_str()->type_name("N");
   cmd->add_option("--set", o.settings, "Set a parameter: NAME=VALUE (name in any case, _ for space, or id)")
       ->allow_extra_args(false)
       ->type_name("NAME=VALUE");
   cmd->add_flag("--offline", o.offline, "Declare offline rendering (top oversampling factor)");
-  cmd->add_option("--state", o.stateIn, "Restore a saved state (.aupreset) before --set");
-  cmd->add_option("--save-state", o.stateOut, "Save the state (.aupreset) after rendering");
-  CLI::Option* rate = cmd->add_option("--rate", o.demoRate, "Sample rate of the demo, Hz")->capture_default_str();
+  cmd->add_option("--state", o.stateIn, "Restore a saved state (.aupreset) before --set")->type_name("FILE");
+  cmd->add_option("--save-state", o.stateOut, "Save the state (.aupreset) after rendering")->type_name("FILE");
+  CLI::Option* rate = cmd->add_option("--rate", o.demoRate, "Sample rate of the demo, Hz")
+                          ->capture_default_str()
+                          ->type_name("HZ");
   cmd->callback([&o, rate] {
     if (!o.input.empty() && rate->count() > 0)
       throw bmhost::HostError(bmhost::ExitCode::kUsage, "--rate applies only to the demo, not to an input file");
@@ -49,7 +52,7 @@ void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
 
 void AddInfoCommand(CLI::App& app, std::string& component) {
   CLI::App* cmd = app.add_subcommand("info", "Describe the component, its parameters and presets");
-  cmd->add_option("--component", component, "Component bundle")->capture_default_str();
+  cmd->add_option("--component", component, "Component bundle")->capture_default_str()->type_name("DIR");
   cmd->callback([&component] { std::fputs(bmhost::DescribeComponent(component).c_str(), stdout); });
 }
 
