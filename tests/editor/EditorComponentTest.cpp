@@ -163,11 +163,11 @@ TEST_F(EditorComponent, ClosingTheInstanceDetachesAViewTheHostStillHolds) {
 class CopiedBundle {
 public:
   CopiedBundle() {
-    root = dir.Path() + "/Brindlemoor.component";
+    root = (dir / "Brindlemoor.component").string();
     fs::copy(BRINDLEMOOR_TEST_COMPONENT, root, fs::copy_options::recursive);
   }
   std::string Resource(const std::string& file) const { return root + "/Contents/Resources/" + file; }
-  ScratchDir dir;
+  TempDir dir;
   std::string root;
 };
 

@@ -49,8 +49,8 @@ int RowOf(LICE_pixel p) { return int(LICE_GETG(p) + 256 * LICE_GETB(p)); }
 
 TestBundle::TestBundle(const std::string& identifier) : mId(identifier) {
   namespace fs = std::filesystem;
-  fs::create_directories(fs::path(mDir.Path()) / "Contents" / "Resources");
-  std::ofstream plist(fs::path(mDir.Path()) / "Contents" / "Info.plist");
+  fs::create_directories(mDir.Path() / "Contents" / "Resources");
+  std::ofstream plist(mDir.Path() / "Contents" / "Info.plist");
   plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -63,7 +63,7 @@ TestBundle::TestBundle(const std::string& identifier) : mId(identifier) {
 TestBundle::~TestBundle() { BundleResources::UnregisterBundle(mDir.Path()); }
 
 std::string TestBundle::ResourcePath(const std::string& file) const {
-  return mDir.Path() + "/Contents/Resources/" + file;
+  return (mDir.Path() / "Contents" / "Resources" / file).string();
 }
 
 void TestBundle::WriteStrip(const std::string& file, int width, int height, int nFrames, unsigned alpha) {

@@ -57,7 +57,7 @@ public:
   explicit TestBundle(const std::string& identifier);
   ~TestBundle();
   const std::string& Identifier() const { return mId; }
-  const std::string& Root() const { return mDir.Path(); }
+  std::string Root() const { return mDir.Path().string(); }
   std::string ResourcePath(const std::string& file) const;
 
   // A width by height image of nFrames stacked frames, each pixel StripPixel.
@@ -67,7 +67,7 @@ public:
   void WriteRaw(const std::string& file, const std::vector<std::uint8_t>& bytes);
 
 private:
-  ScratchDir mDir;
+  TempDir mDir;
   std::string mId;
 };
 

@@ -115,9 +115,9 @@ TEST(BundleLookup, EmptyOrUnknownIdentifierFindsNoBitmap) {
 }
 
 TEST(BundleLookup, FolderWithoutIdentifierIsNotRegistered) {
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_FALSE(BundleResources::RegisterBundle(dir.Path()));
-  WriteBytes(dir.File("Contents"), {});  // a file where the folder should be
+  WriteBytes((dir / "Contents").string(), {});  // a file where the folder should be
   EXPECT_FALSE(BundleResources::RegisterBundle(dir.Path()));
 }
 

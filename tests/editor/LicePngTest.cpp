@@ -113,8 +113,8 @@ class PngDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PngDecode, ExpandsToEightBitRgbaWithStraightAlpha) {
   const DecodeCase& c = GetParam();
-  ScratchDir dir;
-  const std::string path = dir.File("image.png");
+  TempDir dir;
+  const std::string path = (dir / "image.png").string();
   ASSERT_TRUE(WriteTestPng(path, c.spec));
 
   auto bmp = LICE_LoadPNG(path.c_str());
@@ -131,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(ColourTypes, PngDecode, ::testing::ValuesIn(DecodeCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A valid 4 by 4 RGBA file to damage.
-std::vector<std::uint8_t> ValidPngBytes(const ScratchDir& dir) {
+std::vector<std::uint8_t> ValidPngBytes(const TempDir& dir) {
   PngSpec s;
   s.width = 4; s.height = 4; s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
   for (int i = 0; i < 16; ++i) s.samples.insert(s.samples.end(), {std::uint16_t(i * 16), 7, 8, 255});
-  const std::string path = dir.File("valid.png");
+  const std::string path = (dir / "valid.png").string();
   if (!WriteTestPng(path, s)) return {};
   return ReadBytes(path);
 }
@@ -175,10 +175,10 @@ const BadFileCase kBadFiles[] = {
 class PngBadFile : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(PngBadFile, GivesNoBitmap) {
-  ScratchDir dir;
+  TempDir dir;
   const auto valid = ValidPngBytes(dir);
   ASSERT_GT(valid.size(), 40u);
-  const std::string path = dir.File("bad.png");
+  const std::string path = (dir / "bad.png").string();
   if (GetParam().writeFile) WriteBytes(path, GetParam().make(valid));
   EXPECT_EQ(LICE_LoadPNG(path.c_str()), nullptr);
 }
@@ -192,13 +192,13 @@ TEST(PngDecode, NullOrEmptyPathGivesNoBitmap) {
 }
 
 TEST(PngWrite, WrittenBitmapReadsBackUnchanged) {
-  ScratchDir dir;
+  TempDir dir;
   LICE_IBitmap bmp;
   ASSERT_TRUE(bmp.resize(3, 2));
   const LICE_pixel px[6] = {LICE_RGBA(1, 2, 3, 4), LICE_RGBA(255, 0, 0, 255), LICE_RGBA(0, 0, 0, 0),
                             LICE_RGBA(9, 99, 199, 128), LICE_RGBA(7, 7, 7, 7), LICE_RGBA(255, 255, 255, 255)};
   for (int i = 0; i < 6; ++i) bmp.setPixel(i % 3, i / 3, px[i]);
-  const std::string path = dir.File("out.png");
+  const std::string path = (dir / "out.png").string();
   ASSERT_TRUE(LICE_WritePNG(path.c_str(), bmp));
   auto back = LICE_LoadPNG(path.c_str());
   ASSERT_NE(back, nullptr);
@@ -208,11 +208,11 @@ TEST(PngWrite, WrittenBitmapReadsBackUnchanged) {
 }
 
 TEST(PngWrite, UnwritablePathFailsAndEmptyBitmapIsRefused) {
-  ScratchDir dir;
+  TempDir dir;
   LICE_IBitmap bmp;
-  EXPECT_FALSE(LICE_WritePNG(dir.File("empty.png").c_str(), bmp));
+  EXPECT_FALSE(LICE_WritePNG((dir / "empty.png").string().c_str(), bmp));
   ASSERT_TRUE(bmp.resize(1, 1));
-  EXPECT_FALSE(LICE_WritePNG(dir.File("no/such/folder.png").c_str(), bmp));
+  EXPECT_FALSE(LICE_WritePNG((dir / "no/such/folder.png").string().c_str(), bmp));
 }
 
 }  // namespace

@@ -5,20 +5,7 @@
 #include <string>
 #include <vector>
 
-// A folder under the system's temporary folder, removed with everything in it
-// when the object goes.
-class ScratchDir {
-public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-  std::string m_path;
-};
+#include "tests/host/TempDir.h"
 
 // One PNG image as libpng writes it: samples per pixel as the colour type
 // wants them (palette index; gray; gray, alpha; R, G, B; R, G, B, A), row by
