@@ -39,7 +39,8 @@ std::string IGraphicsMac::ResourcePathForName(const char* bundleID, const char* 
   if (!name) return {};
   const std::string_view file(name);
   const std::size_t dot = file.rfind('.');
-  const std::string_view ext = dot == std::string_view::npos ? file : file.substr(dot + 1);
+  if (dot == std::string_view::npos) return {};  // no extension
+  const std::string_view ext = file.substr(dot + 1);
   if (ext.size() != 3 || strncasecmp(ext.data(), "png", 3) != 0) return {};
   // Last path component, without the extension.
   const std::string_view base = file.substr(0, dot);

@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(Names, ResourceName,
                                            NameCase{"Knob.png.bak", false}, NameCase{"Knob.pn", false},
                                            NameCase{"resources/img/Missing.png", false}, NameCase{"", false}));
 
+TEST(BundleLookup, ANameWithoutExtensionIsNotTakenForItsOwnExtension) {
+  TestBundle bundle("com.example.bare");
+  bundle.WriteSolid("png.png", 3, 3, LICE_RGBA(4, 5, 6, 255));
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(bundle.Identifier().c_str(), "png"), "");
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(bundle.Identifier().c_str(), "PNG"), "");
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(bundle.Identifier().c_str(), "png.png"), bundle.ResourcePath("png.png"));
+}
+
 TEST(BundleLookup, EmptyOrUnknownIdentifierFindsNoBitmap) {
   TestBundle bundle("com.example.known");
   bundle.WriteSolid("Back.png", 3, 3, LICE_RGBA(4, 5, 6, 255));
