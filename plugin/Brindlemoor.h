@@ -7,6 +7,7 @@
 #include "dsp/TDSG.h"
 #include "platform/iplug/IPlugAU.h"
 #include "plugin/Biquad.h"
+#include "plugin/BrindlemoorInfo.h"
 
 // The effect: per channel a fixed input shelf, HIGH CUT, LOW CUT, the
 // oversampled drive stage, BASS, MID, TREBLE and VOLUME, with a silence gate
@@ -21,10 +22,11 @@
 class Brindlemoor : public IPlugAU {
 public:
   // ---- information ----
-  static constexpr int kNumParams = 10;
+  static constexpr int kNumParams = brindlemoor_info::kNumParams;
   enum EParam {
     kLowCut = 0, kHighCut, kDrive, kBass, kMid, kMidFreq, kTreble, kVolume, kQuality, kPower
   };
+  static_assert(kPower + 1 == kNumParams, "one parameter per index of EParam");
   enum class Channel { Left, Right };
 
   // A sample whose magnitude is below this is silent.
