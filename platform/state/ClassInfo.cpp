@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -108,7 +107,15 @@ plist_t ReadClassInfoFile(const std::string& path, std::string* error) {
     if (error) *error = "cannot read " + path;
     return nullptr;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char block[4096];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxClassInfoFileBytes) {
+      if (error) *error = path + " is larger than " + std::to_string(kMaxClassInfoFileBytes) + " bytes";
+      return nullptr;
+    }
+  }
   plist_t node = ClassInfoFromXml(text);
   if (!node && error) *error = path + " is not a property list";
   return node;

@@ -45,6 +45,10 @@ std::string ClassInfoToXml(plist_t dict);
 // The node an XML (or binary) property list holds; null when it holds none.
 plist_t ClassInfoFromXml(const std::string& text);
 
+// A state file is a few hundred bytes; a file larger than this is refused
+// without reading it whole.
+constexpr std::size_t kMaxClassInfoFileBytes = std::size_t{1} << 24;
+
 // File forms. On failure they return false / null and say why in *error.
 bool WriteClassInfoFile(plist_t dict, const std::string& path, std::string* error);
 plist_t ReadClassInfoFile(const std::string& path, std::string* error);

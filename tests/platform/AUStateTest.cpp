@@ -144,6 +144,14 @@ TEST_F(StateTest, UnreadableStateFileIsRefused) {
   std::filesystem::remove(path);
 }
 
+TEST_F(StateTest, StateFileLargerThanTheLimitIsRefusedUnread) {
+  // An endless file: reading it whole would never end.
+  const HostStatus s = host->RestoreStateFile("/dev/zero");
+  EXPECT_EQ(s.code, kAudioUnitErr_InvalidFile);
+  EXPECT_NE(s.message.find("larger than"), std::string::npos) << s.message;
+  EXPECT_EQ(Counters().paramChanges, 0);
+}
+
 // ---- Refusals ----
 
 struct BadState {
