@@ -31,9 +31,10 @@ public:
 
   // A sample whose magnitude is below this is silent.
   static constexpr double kSilenceThreshold = 1e-8;
-  // A corner at or above half the sample rate is designed at this fraction of
-  // the rate instead, so that no section gets a pole on or outside the unit
-  // circle. Corners below half the rate are designed as they are.
+  // A corner at or above half the sample rate, or so close below it that its
+  // angle rounds to pi, is designed at this fraction of the rate instead, so
+  // that no section gets a pole on or outside the unit circle. Every other
+  // corner is designed as it is.
   static constexpr double kCornerLimit = 0.49;
 
   // ---- set-up ----
@@ -91,8 +92,8 @@ public:
   void DesignInputShelf();
 
   // Angle in radians per sample of a corner in hertz at sampleRate,
-  // (hz * 2 pi) / sampleRate; kCornerLimit of the rate for a corner at or
-  // above half the rate.
+  // (hz * 2 pi) / sampleRate; the angle of kCornerLimit of the rate for a
+  // corner that kCornerLimit's comment names.
   double CornerAngle(double hz) const;
 
   // ---- state ----

@@ -27,8 +27,9 @@ constexpr ShelfBand kShelfBand3{-4.0, 86000.0};     // otherwise: -160 dB
 
 double Brindlemoor::CornerAngle(double hz) const
 {
-  // w = (hz * 2 pi) / sampleRate. A corner at half the rate can round to an
-  // angle just below pi, so the corner itself is compared as well.
+  // w = (hz * 2 pi) / sampleRate. Both tests are needed: a corner at half the
+  // rate can round to an angle just below pi, and a corner just below half the
+  // rate can round to an angle of pi.
   const double w = hz * kTwoPi / sampleRate;
   if (hz < sampleRate * 0.5 && w < kPi) return w;
   return kCornerLimit * kTwoPi;
