@@ -6,6 +6,7 @@
 
 #include "dsp/DriveConstants.h"
 #include "dsp/OverG.h"
+#include "tests/dsp/OverGExpect.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ TEST(OverG, CreatedWithFactor16SetAndEmptyRings)
                        -0.00030939416702246644};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(f.a[i], a[i]) << "a" << i + 1;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.b[i], b[i]) << "b" << i;
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(f.xHist[i], 0.0);
-    EXPECT_EQ(f.yHist[i], 0.0);
-  }
-  EXPECT_EQ(f.pos, 0u);
+  overgtest::ExpectRingsZero(f);
 }
 
 TEST(OverG, ZeroInputGivesPositiveZero)
@@ -101,11 +98,7 @@ TEST(OverG, ClearZeroesRingsAndKeepsCoefficients)
   f.Clear();
   for (int i = 0; i < 7; ++i) EXPECT_EQ(f.a[i], before.a[i]);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.b[i], before.b[i]);
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(f.xHist[i], 0.0);
-    EXPECT_EQ(f.yHist[i], 0.0);
-  }
-  EXPECT_EQ(f.pos, 0u);
+  overgtest::ExpectRingsZero(f);
 }
 
 TEST(OverG, SetChangesOnlyCoefficients)
@@ -114,11 +107,7 @@ TEST(OverG, SetChangesOnlyCoefficients)
   for (int n = 0; n < 11; ++n) f.Process(std::sin(0.3 * n) + kAntiDenormal);
   const OverG before = f;
   f.Set(32);
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(f.xHist[i], before.xHist[i]);
-    EXPECT_EQ(f.yHist[i], before.yHist[i]);
-  }
-  EXPECT_EQ(f.pos, before.pos);
+  overgtest::ExpectSameRings(f, before);
   EXPECT_EQ(f.a[0], -6.895328044460537);
   EXPECT_EQ(f.b[3], -0.00017034250693042643);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TDSG.h"
+#include "tests/dsp/OverGExpect.h"
 
 namespace {
 
@@ -92,13 +93,8 @@ TEST(Run, FactorOneLeavesTheOversamplingFiltersAlone)
   }
   const OverG up = *s.up, down = *s.down;
   for (int n = 0; n < 100; ++n) s.Run(TestSignal(n));
-  for (const auto& [now, before] : {std::pair{s.up.get(), &up}, std::pair{s.down.get(), &down}}) {
-    EXPECT_EQ(now->pos, before->pos);
-    for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(now->xHist[i], before->xHist[i]);
-      EXPECT_EQ(now->yHist[i], before->yHist[i]);
-    }
-  }
+  overgtest::ExpectSameRings(*s.up, up);
+  overgtest::ExpectSameRings(*s.down, down);
 }
 
 class RunPosition : public ::testing::TestWithParam<std::uint32_t> {};
