@@ -96,7 +96,13 @@ void Wheel(View& view, const std::vector<double>& a) {
   view.ScrollWheel(p.x, p.y, IMouseMod(), a[2]);
 }
 
-void RunEditor(const EditorOptions& o, const std::vector<std::pair<std::string, std::string>>& events) {
+// One scripted mouse event: its kind and its numbers.
+struct MouseEvent {
+  std::string kind;            // click, drag or wheel
+  std::vector<double> values;  // X,Y or X,Y,DY or X,Y,D
+};
+
+void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
   OpenComponent c = OpenComponentAt(o.component);
   const ParamTable table = ReadParamTable(*c.host);
   ApplySettings(*c.host, table.Resolve(o.settings));
@@ -107,10 +113,10 @@ void RunEditor(const EditorOptions& o, const std::vector<std::pair<std::string, 
   if (!view) Require(status, "open its editor");
   loop.RunFor(kTick);  // first redraw: everything
 
-  for (const auto& [kind, text] : events) {
-    if (kind == "click") Click(*view, ParseNumbers(kind, text, 2));
-    if (kind == "drag") Drag(*view, ParseNumbers(kind, text, 3));
-    if (kind == "wheel") Wheel(*view, ParseNumbers(kind, text, 3));
+  for (const MouseEvent& e : events) {
+    if (e.kind == "click") Click(*view, e.values);
+    if (e.kind == "drag") Drag(*view, e.values);
+    if (e.kind == "wheel") Wheel(*view, e.values);
     loop.RunFor(kTick);
   }
   loop.RunFor(kTick);
@@ -141,29 +147,34 @@ void AddEditorCommand(CLI::App& app) {
     const char* kind;                       // click, drag or wheel
     const std::vector<std::string>* texts;  // the arguments given, in order
     CLI::Option* option;
+    std::size_t count;                      // numbers each argument holds
   };
   static std::vector<EventOption> eventOptions;
   eventOptions = {
       {"click", &o.clicks,
        cmd->add_option("--click", o.clicks, "Click at X,Y (image pixels from the top-left corner)")
            ->allow_extra_args(false)
-           ->type_name("X,Y")},
+           ->type_name("X,Y"),
+       2},
       {"drag", &o.drags,
        cmd->add_option("--drag", o.drags, "Press at X,Y, move by DY pixels (negative: up), release")
            ->allow_extra_args(false)
-           ->type_name("X,Y,DY")},
+           ->type_name("X,Y,DY"),
+       3},
       {"wheel", &o.wheels,
-       cmd->add_option("--wheel", o.wheels, "Turn the wheel by D at X,Y")->allow_extra_args(false)->type_name("X,Y,D")},
+       cmd->add_option("--wheel", o.wheels, "Turn the wheel by D at X,Y")->allow_extra_args(false)->type_name("X,Y,D"),
+       3},
   };
   cmd->callback([cmd] {
-    // Mouse events in the order given on the command line.
-    std::vector<std::pair<std::string, std::string>> events;
+    // Mouse events in the order given on the command line, checked before
+    // the component is opened.
+    std::vector<MouseEvent> events;
     std::map<const CLI::Option*, std::size_t> used;
     for (const CLI::Option* opt : cmd->parse_order())
       for (const EventOption& e : eventOptions)
         if (e.option == opt) {
           const std::size_t i = used[opt]++;
-          if (i < e.texts->size()) events.emplace_back(e.kind, (*e.texts)[i]);
+          if (i < e.texts->size()) events.push_back({e.kind, ParseNumbers(e.kind, (*e.texts)[i], e.count)});
         }
     RunEditor(o, events);
   });

@@ -100,6 +100,14 @@ TEST(EditorCommand, MissingComponentIsAComponentError) {
   EXPECT_EQ(dir.Count(), 0u);
 }
 
+TEST(EditorCommand, MalformedMouseEventIsReportedBeforeTheComponentIsOpened) {
+  TempDir dir;
+  const CliResult r = RunCli(kExe, {"editor", "--component", "/no/such/Brindlemoor.component", "-o",
+                                    (dir / "editor.png").string(), "--click", "1"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: --click '1' needs 2 numbers separated by commas\n");
+}
+
 TEST(EditorCommand, UnwritableOutputIsAnOutputError) {
   const CliResult r = RunCli(kExe, Editor({"-o", "/no/such/folder/editor.png"}));
   EXPECT_EQ(r.exitCode, 5) << r.err;
