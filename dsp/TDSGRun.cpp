@@ -5,10 +5,8 @@
 
 #include "dsp/TDSG.h"
 
-// One body per factor 1..64, each with its sub-step count fixed at compile
-// time, all instantiated from the template below, and one dispatch table
-// indexed by the factor. The sub-steps run as a loop: writing all 64 out
-// makes the largest bodies slower, not faster.
+// One specialised, fully unrolled body per factor 1..64, all instantiated from
+// the templates below, and one dispatch table indexed by the factor.
 
 namespace {
 
@@ -26,6 +24,15 @@ namespace {
   return down.Process(c + kAntiDenormal);
 }
 
+// Sub-steps 1..n-1 written out one after the other: zero-stuffed input, and
+// down only advances.
+template <std::size_t... k>
+[[gnu::always_inline]] inline void StuffedSubSteps(TDSG& s, OverG& up, OverG& down, OnePole& dc,
+                                                   double drive, std::index_sequence<k...>)
+{
+  ((static_cast<void>(k), SubStep(s, up, down, dc, drive, kAntiDenormal)), ...);
+}
+
 template <std::size_t n>
 double RunBody(TDSG& s, double x)
 {
@@ -36,8 +43,7 @@ double RunBody(TDSG& s, double x)
   // k = 0: the scaled input enters up, and down's output is the kept sample.
   const double decimated =
       SubStep(s, up, down, dc, drive, static_cast<double>(n) * x + kAntiDenormal);
-  // k = 1..n-1: zero-stuffed input, and down only advances.
-  for (std::size_t k = 1; k < n; ++k) SubStep(s, up, down, dc, drive, kAntiDenormal);
+  StuffedSubSteps(s, up, down, dc, drive, std::make_index_sequence<n - 1>{});
   return s.OutputLowpass(decimated);
 }
 
