@@ -38,12 +38,13 @@ void IGraphicsMac::ViewDetached(View* view) {
 std::string IGraphicsMac::ResourcePathForName(const char* bundleID, const char* name) {
   if (!name) return {};
   const std::string_view file(name);
+  // The extension is the text after the last "."; a name without a "." is
+  // its own extension, so "png" names the resource png.png.
   const std::size_t dot = file.rfind('.');
-  if (dot == std::string_view::npos) return {};  // no extension
-  const std::string_view ext = file.substr(dot + 1);
+  const std::string_view ext = dot == std::string_view::npos ? file : file.substr(dot + 1);
   if (ext.size() != 3 || strncasecmp(ext.data(), "png", 3) != 0) return {};
   // Last path component, without the extension.
-  const std::string_view base = file.substr(0, dot);
+  const std::string_view base = dot == std::string_view::npos ? file : file.substr(0, dot);
   const std::size_t slash = base.rfind('/');
   const std::string_view stem = slash == std::string_view::npos ? base : base.substr(slash + 1);
   std::string path;

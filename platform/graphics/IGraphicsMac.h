@@ -36,9 +36,10 @@ public:
   bool WindowIsOpen() const { return mView != nullptr; }
   View* GetView() const;
 
-  // Bundle resource lookup of a file name: the text after the last "." must
-  // be "png" (any case); the name without folders and extension is looked
-  // up as a resource of type "png" of the bundle with the identifier. Empty
+  // Bundle resource lookup of a file name: the text after the last "." (the
+  // whole name when it holds none) must be "png" (any case); the name
+  // without folders and extension is looked up as a resource of type "png"
+  // of the bundle with the identifier, so "png" itself finds png.png. Empty
   // when any step finds nothing.
   static std::string ResourcePathForName(const char* bundleID, const char* name);
 

@@ -99,12 +99,24 @@ INSTANTIATE_TEST_SUITE_P(Names, ResourceName,
                                            NameCase{"Knob.png.bak", false}, NameCase{"Knob.pn", false},
                                            NameCase{"resources/img/Missing.png", false}, NameCase{"", false}));
 
-TEST(BundleLookup, ANameWithoutExtensionIsNotTakenForItsOwnExtension) {
+TEST(BundleLookup, ANameWithoutADotIsItsOwnExtension) {
   TestBundle bundle("com.example.bare");
   bundle.WriteSolid("png.png", 3, 3, LICE_RGBA(4, 5, 6, 255));
-  EXPECT_EQ(IGraphicsMac::ResourcePathForName(bundle.Identifier().c_str(), "png"), "");
-  EXPECT_EQ(IGraphicsMac::ResourcePathForName(bundle.Identifier().c_str(), "PNG"), "");
-  EXPECT_EQ(IGraphicsMac::ResourcePathForName(bundle.Identifier().c_str(), "png.png"), bundle.ResourcePath("png.png"));
+  bundle.WriteSolid("PNG.png", 2, 2, LICE_RGBA(7, 8, 9, 255));
+  const char* id = bundle.Identifier().c_str();
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(id, "png"), bundle.ResourcePath("png.png"));
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(id, "PNG"), bundle.ResourcePath("PNG.png"));
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(id, "png.png"), bundle.ResourcePath("png.png"));
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(id, "Png"), "");        // no Png.png
+  EXPECT_EQ(IGraphicsMac::ResourcePathForName(id, "img/png"), "");    // the whole name is not "png"
+
+  TestPlug plug;
+  IGraphicsMac gui(&plug, 800, 130);
+  gui.SetBundleID(id);
+  const IBitmap bmp = gui.LoadIBitmap(NextBitmapId(), "png");
+  ASSERT_TRUE(bmp.IsLoaded());
+  EXPECT_EQ(bmp.W, 3);
+  EXPECT_EQ(bmp.mData->getPixel(1, 1), LICE_RGBA(4, 5, 6, 255));
 }
 
 TEST(BundleLookup, EmptyOrUnknownIdentifierFindsNoBitmap) {
