@@ -58,6 +58,8 @@ public:
 
   // ---- Redraw flag ----
   bool IsDirty() const { return mDirty.load(); }
+  // Flags the control for redrawing and leaves its value as it is.
+  void Redraw() { mDirty.store(true); }
   // Clears the redraw flag; returns whether it was set.
   bool TakeDirty() { return mDirty.exchange(false); }
 

@@ -89,6 +89,10 @@ bool IGraphics::TakeDirtyArea(IRECT* area) {
   return any;
 }
 
+void IGraphics::SetAllControlsDirty() {
+  for (const auto& c : mControls) c->Redraw();
+}
+
 bool IGraphics::Draw(const IRECT& area) {
   if (!mDrawBitmap) return false;
   mDrawArea = area.Intersect(IRECT(0, 0, mWidth, mHeight));

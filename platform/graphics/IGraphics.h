@@ -65,6 +65,9 @@ public:
   // Clears the redraw flag of every control; true when any was set, with
   // *area receiving the union of their rectangles.
   bool TakeDirtyArea(IRECT* area);
+  // Flags every control for redrawing, so that the next redraw draws the
+  // whole editor (a new view starts with an empty picture).
+  void SetAllControlsDirty();
   // Draws every control that is not hidden and whose rectangle meets area,
   // in list order, clipped to area. False without a surface.
   bool Draw(const IRECT& area);

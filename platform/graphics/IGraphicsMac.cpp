@@ -19,6 +19,9 @@ View* IGraphicsMac::OpenWindow(void*) {
   } catch (const std::bad_alloc&) {
     mView = nullptr;  // no memory for the view or its image: no view
   }
+  // A new view shows nothing yet: its first tick draws every control, not
+  // only those changed since an earlier view last drew.
+  if (mView) SetAllControlsDirty();
   return mView;
 }
 

@@ -26,7 +26,9 @@ public:
   const char* GetBundleID() const { return mBundleID.Get(); }
 
   // Makes the editor's view, its redraw timer added to the calling thread's
-  // run loop (CurrentRunLoop) every 1/FPS s. An open view is closed first.
+  // run loop (CurrentRunLoop) every 1/FPS s; every control is flagged for
+  // redrawing, so the first tick shows the whole editor. An open view is
+  // closed first.
   // The parent is not used. The caller owns the view returned (it must be
   // destroyed on the thread that made it); null when no memory is had.
   View* OpenWindow(void* pParentView);

@@ -45,6 +45,17 @@ protected:
     EXPECT_TRUE(status.ok()) << status.message;
     return view;
   }
+  // What the editor must show with these values, from the bundle's bitmaps.
+  std::unique_ptr<LICE_IBitmap> Expected(const double knobs[9], double power) const {
+    return ExpectedEditorImage(bundle->Registration().bundlePath, knobs, power);
+  }
+  // Size of a bundle bitmap, in pixels.
+  void BitmapSize(const std::string& file, int* w, int* h) const {
+    auto bmp = LICE_LoadPNG((bundle->Registration().bundlePath + "/Contents/Resources/" + file).c_str());
+    ASSERT_NE(bmp, nullptr) << file;
+    *w = bmp->getWidth();
+    *h = bmp->getHeight();
+  }
   void TearDown() override {
     views.clear();
     host.reset();
@@ -131,6 +142,76 @@ TEST_F(EditorComponent, SwitchClickTurnsPowerOffForTheHost) {
   EXPECT_EQ(events[0].type, kAudioUnitEvent_ParameterValueChange);  // the press acts first
   EXPECT_EQ(events[1].type, kAudioUnitEvent_BeginParameterChangeGesture);
   EXPECT_EQ(events[2].type, kAudioUnitEvent_EndParameterChangeGesture);
+}
+
+// Ways a host lets go of the first view before it asks for another.
+enum class FirstViewGoes { kRemovedFromWindow, kDestroyed, kReplacedBySecondRequest, kViewComponentClosed };
+struct ReopenCase {
+  const char* name;
+  FirstViewGoes how;
+};
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorReopen : public EditorComponent, public ::testing::WithParamInterface<ReopenCase> {
+protected:
+  void CloseFirstView() {
+    switch (GetParam().how) {
+      case FirstViewGoes::kRemovedFromWindow:
+        views[0]->RemoveFromSuperview();
+        break;
+      case FirstViewGoes::kDestroyed:
+        views[0].reset();
+        break;
+      case FirstViewGoes::kReplacedBySecondRequest:
+        break;
+      case FirstViewGoes::kViewComponentClosed: {
+        ControlRef control = nullptr;
+        ASSERT_TRUE(host->CreateCarbonView(&control).ok());
+        break;
+      }
+    }
+  }
+};
+
+TEST_P(EditorReopen, NewViewShowsTheWholeEditorAtItsFirstTick) {
+  views.push_back(OpenView());
+  ASSERT_NE(views[0], nullptr);
+  loop.RunFor(0.04);
+  CloseFirstView();
+  loop.RunFor(0.2);
+  views.push_back(OpenView());
+  ASSERT_NE(views[1], nullptr);
+  loop.RunFor(0.04);
+  auto expected = Expected(kDefaultKnobs, 1.0);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(DifferentPixels(views[1]->Image(), *expected), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstView, EditorReopen,
+    ::testing::Values(ReopenCase{"RemovedFromWindow", FirstViewGoes::kRemovedFromWindow},
+                      ReopenCase{"Destroyed", FirstViewGoes::kDestroyed},
+                      ReopenCase{"ReplacedBySecondRequest", FirstViewGoes::kReplacedBySecondRequest},
+                      ReopenCase{"ViewComponentClosed", FirstViewGoes::kViewComponentClosed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorComponent, ValuesSetWhileNoViewIsOpenShowInTheNextView) {
+  views.push_back(OpenView());
+  loop.RunFor(0.04);
+  views[0]->RemoveFromSuperview();
+  ASSERT_TRUE(host->SetParameter(4, 10.0f).ok());  // MID
+  ASSERT_TRUE(host->SetParameter(9, 0.0f).ok());   // POWER off
+  views.push_back(OpenView());
+  loop.RunFor(0.04);
+  double knobs[9];
+  std::copy(std::begin(kDefaultKnobs), std::end(kDefaultKnobs), knobs);
+  knobs[4] = 1.0;
+  auto expected = Expected(knobs, 0.0);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(DifferentPixels(views[1]->Image(), *expected), 0);
+  auto before = Expected(kDefaultKnobs, 1.0);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(DifferentPixels(views[0]->Image(), *before), 0);  // the old view kept its picture
 }
 
 TEST_F(EditorComponent, SecondRequestLeavesOneLiveViewWithOneTimer) {
