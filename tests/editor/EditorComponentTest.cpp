@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "platform/graphics/IMouseMod.h"
 #include "platform/host/AUHost.h"
@@ -86,6 +87,76 @@ TEST_F(EditorComponent, FirstTickShowsTheDefaultsFromTheBundleBitmaps) {
   EXPECT_EQ(DifferentPixels(views[0]->Image(), *expected), 0);
 }
 
+// A rectangle a view reported redrawn.
+struct Area {
+  int l, t, r, b;
+  bool operator==(const Area&) const = default;
+};
+void PrintTo(const Area& a, std::ostream* os) { *os << "(" << a.l << ", " << a.t << ", " << a.r << ", " << a.b << ")"; }
+void RecordArea(void* areas, int l, int t, int r, int b) { static_cast<std::vector<Area>*>(areas)->push_back({l, t, r, b}); }
+
+TEST_F(EditorComponent, TimerRedrawsEveryFortyMillisecondsOnlyWhatChanged) {
+  views.push_back(OpenView());
+  ASSERT_NE(views[0], nullptr);
+  View& view = *views[0];
+  std::vector<Area> redrawn;
+  view.SetDisplayProc(&RecordArea, &redrawn);
+  LICE_IBitmap blank;
+  ASSERT_TRUE(blank.resize(800, 130));
+
+  loop.RunFor(0.039);
+  EXPECT_TRUE(redrawn.empty());
+  EXPECT_EQ(DifferentPixels(view.Image(), blank), 0);  // nothing shown before the first tick
+  loop.RunFor(0.001);
+  ASSERT_EQ(redrawn.size(), 1u);
+  EXPECT_EQ(redrawn[0], (Area{0, 0, 800, 130}));
+  auto defaults = Expected(kDefaultKnobs, 1.0);
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(DifferentPixels(view.Image(), *defaults), 0);
+
+  loop.RunFor(0.2);  // ticks with nothing changed draw nothing
+  EXPECT_EQ(redrawn.size(), 1u);
+
+  ASSERT_TRUE(host->SetParameter(9, 0.0f).ok());  // POWER off
+  ASSERT_TRUE(host->SetParameter(1, 0.0f).ok());  // HIGH CUT to 0
+  loop.RunFor(0.039);  // the change waits for the next tick
+  EXPECT_EQ(redrawn.size(), 1u);
+  EXPECT_EQ(DifferentPixels(view.Image(), *defaults), 0);
+  loop.RunFor(0.001);
+  ASSERT_EQ(redrawn.size(), 2u);
+  // The union of the switch's and the HIGH CUT knob's rectangles.
+  int switchW, switchH, knobW, knobH;
+  BitmapSize("Power.png", &switchW, &switchH);
+  BitmapSize("Knob2.png", &knobW, &knobH);
+  EXPECT_EQ(redrawn[1], (Area{kKnobX[1], 31, std::max(711 + switchW, kKnobX[1] + knobW),
+                              std::max(43 + switchH / 2, 31 + knobH / 91)}));
+  double knobs[9];
+  std::copy(std::begin(kDefaultKnobs), std::end(kDefaultKnobs), knobs);
+  knobs[1] = 0.0;
+  auto changed = Expected(knobs, 0.0);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(DifferentPixels(view.Image(), *changed), 0);
+  EXPECT_TRUE(events.empty());  // nothing comes back from the editor
+}
+
+TEST_F(EditorComponent, ViewOpenedOnAnotherThreadTicksOnThatThreadsLoop) {
+  long different = -1;
+  int otherTimers = -1;
+  std::thread ui([&] {
+    HeadlessRunLoop uiLoop;
+    HostStatus status;
+    auto view = OpenCocoaView(*host, &uiLoop, &status);
+    if (!view) return;
+    otherTimers = uiLoop.TimerCount();
+    uiLoop.RunFor(0.04);
+    if (auto expected = Expected(kDefaultKnobs, 1.0)) different = DifferentPixels(view->Image(), *expected);
+  });
+  ui.join();
+  EXPECT_EQ(otherTimers, 1);
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(loop.TimerCount(), 0);
+}
+
 TEST_F(EditorComponent, HostAutomationRedrawsAtTheNextTick) {
   views.push_back(OpenView());
   loop.RunFor(0.04);
@@ -128,6 +199,60 @@ TEST_F(EditorComponent, DragOnAKnobReachesTheHostAsGestureAndValueEvents) {
     EXPECT_EQ(e.scope, kAudioUnitScope_Global);
     EXPECT_EQ(e.element, 0u);
   }
+}
+
+// The wheel over DRIVE (id 2) from its default 5: a hundredth of the range
+// per whole step, a thousandth while Shift or Control is held.
+struct WheelCase {
+  const char* name;
+  bool shift, control, option, command;
+  double delta;
+  AudioUnitParameterValue expected;  // DRIVE afterwards, as the host reads it
+};
+void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorWheel : public EditorComponent, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(EditorWheel, TurnsDriveByWholeStepsAndTellsTheHostTheValue) {
+  const WheelCase& c = GetParam();
+  views.push_back(OpenView());
+  IMouseMod mod;
+  mod.S = c.shift;
+  mod.C = c.control;
+  mod.A = c.option;
+  mod.Cmd = c.command;
+  views[0]->ScrollWheel(kKnobX[2] + 2 + 10, 130 - 3 - 40, mod, c.delta);
+  AudioUnitParameterValue v = 0;
+  ASSERT_TRUE(host->GetParameter(2, &v).ok());
+  EXPECT_EQ(v, c.expected);
+  ASSERT_EQ(events.size(), 1u);  // a value change, no gesture
+  EXPECT_EQ(events[0].type, kAudioUnitEvent_ParameterValueChange);
+  EXPECT_EQ(events[0].parameter, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, EditorWheel,
+    ::testing::Values(WheelCase{"TenStepsUp", false, false, false, false, 10.0, 6.0f},
+                      WheelCase{"ShiftTenStepsUpIsFine", true, false, false, false, 10.0, 5.1f},
+                      WheelCase{"ControlTenStepsUpIsFine", false, true, false, false, 10.0, 5.1f},
+                      WheelCase{"ControlThreeStepsDownIsFine", false, true, false, false, -3.9, 4.97f},
+                      WheelCase{"OptionIsNotFine", false, false, true, false, 10.0, 6.0f},
+                      WheelCase{"CommandIsNotFine", false, false, false, true, 10.0, 6.0f},
+                      WheelCase{"BelowOneStepSendsTheSameValue", false, true, false, false, 0.9, 5.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorComponent, DoubleClickReturnsToTheDefaultAfterAutomation) {
+  views.push_back(OpenView());
+  ASSERT_TRUE(host->SetParameter(2, 9.0f).ok());
+  const double x = kKnobX[2] + 2 + 10, y = 130 - 3 - 40;
+  views[0]->MouseDown(x, y, Left(), 2);
+  views[0]->MouseUp(x, y, Left());
+  AudioUnitParameterValue v = 0;
+  ASSERT_TRUE(host->GetParameter(2, &v).ok());
+  EXPECT_EQ(v, 5.0f);
+  ASSERT_EQ(events.size(), 2u);  // no begin for a double-click
+  EXPECT_EQ(events[0].type, kAudioUnitEvent_ParameterValueChange);
+  EXPECT_EQ(events[1].type, kAudioUnitEvent_EndParameterChangeGesture);
 }
 
 TEST_F(EditorComponent, SwitchClickTurnsPowerOffForTheHost) {

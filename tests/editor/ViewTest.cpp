@@ -112,9 +112,6 @@ protected:
   std::unique_ptr<View> Open() {
     return std::unique_ptr<View>(gui->OpenWindow(nullptr));
   }
-  static void OnDisplay(void* self, int l, int t, int r, int b) {
-    static_cast<EditorViewTest*>(self)->redrawn.push_back(IRECT(l, t, r, b));
-  }
 
   TestBundle bundle;
   EditorLayout ids;
@@ -122,7 +119,6 @@ protected:
   ScopedCurrentRunLoop scope;
   std::unique_ptr<TestPlug> plug;
   IGraphicsMac* gui = nullptr;
-  std::vector<IRECT> redrawn;  // areas the view reported redrawn
 };
 
 TEST_F(EditorViewTest, ViewIsTheEditorsSizeWithATimerOfFortyMilliseconds) {
@@ -133,32 +129,6 @@ TEST_F(EditorViewTest, ViewIsTheEditorsSizeWithATimerOfFortyMilliseconds) {
   EXPECT_TRUE(view->TimerRunning());
   ASSERT_EQ(loop.TimerCount(), 1);
   EXPECT_TRUE(gui->WindowIsOpen());
-}
-
-TEST_F(EditorViewTest, FirstTickDrawsEverythingAndLaterTicksOnlyWhatChanged) {
-  auto view = Open();
-  view->SetDisplayProc(&OnDisplay, this);
-  loop.RunFor(0.039);
-  EXPECT_TRUE(redrawn.empty());
-  EXPECT_EQ(view->Image().getPixel(5, 5), 0u);  // nothing shown before the first tick
-  loop.RunFor(0.001);
-  ASSERT_EQ(redrawn.size(), 1u);
-  EXPECT_EQ(redrawn[0], IRECT(0, 0, 800, 130));
-  EXPECT_EQ(view->Image().getPixel(5, 5), LICE_RGBA(10, 20, 30, 255));
-  EXPECT_EQ(FrameOf(view->Image().getPixel(kKnobX[2], 31)), 46);
-  EXPECT_EQ(FrameOf(view->Image().getPixel(711, 43)), 2);
-
-  loop.RunFor(0.2);  // nothing changed: nothing drawn
-  EXPECT_EQ(redrawn.size(), 1u);
-
-  plug->HostSets(9, 0.0);
-  plug->HostSets(1, 0.0);
-  loop.RunFor(0.04);
-  ASSERT_EQ(redrawn.size(), 2u);
-  // The union of the switch's and the HIGH CUT knob's rectangles.
-  EXPECT_EQ(redrawn[1], IRECT(kKnobX[1], 31, 741, 63));
-  EXPECT_EQ(FrameOf(view->Image().getPixel(711, 43)), 1);
-  EXPECT_EQ(FrameOf(view->Image().getPixel(kKnobX[1], 31)), 1);
 }
 
 TEST_F(EditorViewTest, PointerInPointsReachesTheControlMovedTwoRightAndThreeDown) {
@@ -178,19 +148,6 @@ TEST_F(EditorViewTest, PointerInPointsReachesTheControlMovedTwoRightAndThreeDown
   const std::vector<HostEvent> want = {{HostEvent::kBegin, 0, 0}, {HostEvent::kChange, 0, 0.25},
                                        {HostEvent::kEnd, 0, 0}};
   EXPECT_EQ(plug->events, want);
-}
-
-TEST_F(EditorViewTest, ClickCountOfTwoIsADoubleClickAndTheWheelTurns) {
-  auto view = Open();
-  IMouseMod left;
-  left.L = true;
-  plug->HostSets(2, 9.0);
-  const double x = kKnobX[2] + 2 + 10, y = 130 - 3 - 40;
-  view->MouseDown(x, y, left, 2);
-  view->MouseUp(x, y, left);
-  EXPECT_EQ(plug->GetParam(2)->Value(), 5.0);
-  view->ScrollWheel(x, y, IMouseMod(), 10.0);
-  EXPECT_EQ(plug->GetParam(2)->Value(), 6.0);
 }
 
 TEST_F(EditorViewTest, SecondRequestClosesTheFirstViewAndLeavesOneTimer) {
