@@ -4,13 +4,20 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <png.h>
+#include <sys/stat.h>
 
 namespace {
 
 std::atomic<long> g_filesOpened{0};
+
+// Deflate codes at best 258 bytes in two bits (a one-bit length code and a
+// one-bit distance code), so no zlib stream inflates to more than 1032 times
+// its size.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 // libpng's error hook: no output, straight back to the setjmp of the caller.
 [[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -22,6 +29,7 @@ struct ReadJob {
   FILE* fp = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
+  std::uint64_t fileBytes = 0;   // size of the file, which bounds its image data
   LICE_IBitmap* bmp = nullptr;   // the bitmap being filled
   png_bytep* rows = nullptr;     // one pointer per bitmap row (malloc)
 };
@@ -39,6 +47,13 @@ bool ReadImage(ReadJob& job) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(job.png, job.info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  // The image data, every pixel's samples packed as the file stores them,
+  // must fit in what the file could inflate to; otherwise the file cannot
+  // fill the bitmap, and no memory is taken for it. (The user limits above
+  // hold w and h to kMaxDimension, so the product stays below 2^35.)
+  const std::uint64_t packedBytes =
+      std::uint64_t(w) * h * png_get_channels(job.png, job.info) * std::uint64_t(depth) / 8;
+  if (packedBytes / kMaxInflateRatio > job.fileBytes) return false;
 
   // Transformations to 8-bit R, G, B, A.
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.png);
@@ -78,8 +93,11 @@ std::unique_ptr<LICE_IBitmap> LICE_LoadPNG(const char* filename) noexcept {
   g_filesOpened.fetch_add(1, std::memory_order_relaxed);
 
   bool ok = false;
+  struct stat st;
+  const bool sized = fstat(fileno(job.fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+  if (sized) job.fileBytes = std::uint64_t(st.st_size);
   png_byte sig[8];
-  if (std::fread(sig, 1, sizeof sig, job.fp) == sizeof sig && png_sig_cmp(sig, 0, sizeof sig) == 0) {
+  if (sized && std::fread(sig, 1, sizeof sig, job.fp) == sizeof sig && png_sig_cmp(sig, 0, sizeof sig) == 0) {
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (job.png) job.info = png_create_info_struct(job.png);
     job.bmp = new (std::nothrow) LICE_IBitmap;

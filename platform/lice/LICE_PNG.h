@@ -11,6 +11,10 @@
 // reduced to their high byte; interlaced files are read whole. A missing file,
 // a file that is not a PNG, a damaged or truncated file, an image larger than
 // LICE_IBitmap::kMaxDimension either way and a lack of memory all give null.
+// So does a file too small to hold the image it declares (its packed pixels
+// more than 1032 times, zlib's utmost ratio, the file's size), before any
+// memory is taken for the bitmap, and a source that is not a regular file,
+// whose size cannot bound it.
 std::unique_ptr<LICE_IBitmap> LICE_LoadPNG(const char* filename) noexcept;
 
 // Writes the bitmap as an 8-bit RGBA PNG file. Returns false (and leaves no

@@ -7,6 +7,7 @@
 
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/TestFiles.h"
+#include "tests/support/CountingAllocation.h"
 
 namespace {
 
@@ -185,6 +186,123 @@ TEST_P(PngBadFile, GivesNoBitmap) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PngBadFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A PNG file put together chunk by chunk: the signature, IHDR, one IDAT
+// holding `idat` and IEND.
+std::vector<std::uint8_t> HandMadePng(std::uint32_t w, std::uint32_t h, int depth, int colorType, bool interlaced,
+                                      const std::vector<std::uint8_t>& idat) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto put32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+  };
+  auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    put32(std::uint32_t(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+  };
+  std::vector<std::uint8_t> ihdr;
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(std::uint8_t(v >> shift));
+  ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(colorType), 0, 0, std::uint8_t(interlaced ? 1 : 0)});
+  chunk("IHDR", ihdr);
+  chunk("IDAT", idat);
+  chunk("IEND", {});
+  return out;
+}
+
+// zlib's compression of n zero bytes.
+std::vector<std::uint8_t> CompressedZeros(std::size_t n) {
+  const std::vector<std::uint8_t> zeros(n, 0);
+  std::vector<std::uint8_t> out(compressBound(uLong(n)));
+  uLongf size = uLongf(out.size());
+  if (compress2(out.data(), &size, zeros.data(), uLong(n), 9) != Z_OK) return {};
+  out.resize(size);
+  return out;
+}
+
+struct DeclaredCase {
+  const char* name;
+  std::uint32_t width, height;
+  int depth, colorType;
+  bool interlaced;
+  std::size_t rowBytes;  // one filtered row of the declared image, sent as the image data
+};
+void PrintTo(const DeclaredCase& c, std::ostream* os) { *os << c.name; }
+
+class PngDeclaredSize : public ::testing::TestWithParam<DeclaredCase> {};
+
+// Every such file declares a bitmap of 16384 by 16384 pixels, 1 GiB, but its
+// data could not fill a hundredth of it (the Rgba8 file is 142 bytes).
+TEST_P(PngDeclaredSize, SmallFileDeclaringAHugeImageIsRefusedWithoutAllocatingIt) {
+  const DeclaredCase& c = GetParam();
+  TempDir dir;
+  const std::string path = (dir / "huge.png").string();
+  const auto idat = CompressedZeros(c.rowBytes);
+  ASSERT_FALSE(idat.empty());
+  const auto bytes = HandMadePng(c.width, c.height, c.depth, c.colorType, c.interlaced, idat);
+  ASSERT_LT(bytes.size(), 200u);
+  WriteBytes(path, bytes);
+
+  counting_allocation::gLargest = 0;
+  EXPECT_EQ(LICE_LoadPNG(path.c_str()), nullptr);
+  EXPECT_LT(counting_allocation::gLargest.load(), std::size_t(1) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PngDeclaredSize,
+    ::testing::Values(DeclaredCase{"Rgba8", 16384, 16384, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, 1 + 16384 * 4},
+                      DeclaredCase{"Rgba8Interlaced", 16384, 16384, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, 1 + 2048 * 4},
+                      DeclaredCase{"Gray1", 16384, 16384, 1, PNG_COLOR_TYPE_GRAY, false, 1 + 16384 / 8},
+                      DeclaredCase{"Rgb16", 16384, 16384, 16, PNG_COLOR_TYPE_RGB, false, 1 + 16384 * 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ZeroImageCase {
+  const char* name;
+  PngSpec spec;  // samples filled with zeros by the test
+  LICE_pixel pixel;  // what every pixel becomes
+};
+void PrintTo(const ZeroImageCase& c, std::ostream* os) { *os << c.name; }
+
+ZeroImageCase ZeroImage(const char* name, int w, int h, int depth, int colorType, bool interlaced, LICE_pixel pixel) {
+  PngSpec s;
+  s.width = w;
+  s.height = h;
+  s.bitDepth = depth;
+  s.colorType = colorType;
+  s.interlaced = interlaced;
+  const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  s.samples.assign(std::size_t(w) * std::size_t(h) * std::size_t(channels), 0);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) s.palette = {12, 34, 56};
+  return {name, s, pixel};
+}
+
+class PngAtTheCompressionLimit : public ::testing::TestWithParam<ZeroImageCase> {};
+
+// Images of zeros compress close to deflate's limit of 1032 to 1 (the
+// 4 MiB ones to about 1020 to 1): a bound any tighter than that limit
+// refuses them.
+TEST_P(PngAtTheCompressionLimit, StillLoads) {
+  const ZeroImageCase& c = GetParam();
+  TempDir dir;
+  const std::string path = (dir / "zeros.png").string();
+  ASSERT_TRUE(WriteTestPng(path, c.spec));
+  auto bmp = LICE_LoadPNG(path.c_str());
+  ASSERT_NE(bmp, nullptr);
+  EXPECT_EQ(bmp->getWidth(), c.spec.width);
+  EXPECT_EQ(bmp->getHeight(), c.spec.height);
+  EXPECT_EQ(bmp->getPixel(c.spec.width - 1, c.spec.height - 1), c.pixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, PngAtTheCompressionLimit,
+    ::testing::Values(ZeroImage("Rgba8", 1024, 1024, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, LICE_RGBA(0, 0, 0, 0)),
+                      ZeroImage("Rgba8Interlaced", 1024, 1024, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, LICE_RGBA(0, 0, 0, 0)),
+                      ZeroImage("Rgb16", 512, 1024, 16, PNG_COLOR_TYPE_RGB, false, LICE_RGBA(0, 0, 0, 255)),
+                      ZeroImage("Gray1", 4096, 1024, 1, PNG_COLOR_TYPE_GRAY, false, LICE_RGBA(0, 0, 0, 255)),
+                      ZeroImage("Palette1", 4096, 1024, 1, PNG_COLOR_TYPE_PALETTE, false, LICE_RGBA(12, 34, 56, 255))),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngDecode, NullOrEmptyPathGivesNoBitmap) {
   EXPECT_EQ(LICE_LoadPNG(nullptr), nullptr);
