@@ -14,15 +14,30 @@
 
 namespace {
 
+// An object that is built on first use and never destroyed. It lives in
+// the module's static storage, not on the heap, so nothing of it is left
+// behind when the module is unloaded.
+template <class T>
+class Immortal {
+public:
+  Immortal() { new (mStorage) T(); }
+  T& Get() { return *std::launder(reinterpret_cast<T*>(mStorage)); }
+
+private:
+  alignas(T) unsigned char mStorage[sizeof(T)];
+};
+
 // Instances of this module that are open, so that the view dispatcher only
-// ever treats the storage of one of them as a plug-in.
+// ever treats the storage of one of them as a plug-in. Neither object is ever
+// destroyed: a host may close its last instance from the exit handlers, after
+// function-local statics made later than its holder are gone.
 std::mutex& LiveMutex() {
-  static std::mutex m;
-  return m;
+  static Immortal<std::mutex> m;
+  return m.Get();
 }
 std::set<const void*>& LiveInstances() {
-  static std::set<const void*> live;
-  return live;
+  static Immortal<std::set<const void*>> live;
+  return live.Get();
 }
 bool IsLive(const void* plug) {
   std::lock_guard<std::mutex> lock(LiveMutex());
