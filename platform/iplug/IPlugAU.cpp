@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
+#include <vector>
 
+#include "platform/audiounit/AudioUnitCalls.h"
 #include "platform/audiounit/ComponentServices.h"
 #include "platform/graphics/IGraphics.h"
 
@@ -42,6 +45,43 @@ std::set<const void*>& LiveInstances() {
 bool IsLive(const void* plug) {
   std::lock_guard<std::mutex> lock(LiveMutex());
   return LiveInstances().count(plug) != 0;
+}
+
+// Serialises the input connection requests of this module's instances, so
+// that two requests cannot each pass the cycle test and together close a
+// cycle. Re-entrant: a property listener may connect another unit. Never
+// destroyed, like the registry above.
+std::recursive_mutex& ConnectionMutex() {
+  static Immortal<std::recursive_mutex> m;
+  return m.Get();
+}
+
+// A request that sets the input connection of element 0.
+bool IsInputConnectionRequest(const ComponentParameters* p) {
+  return p->what == kAudioUnitSetPropertySelect &&
+         GetComponentParam<AudioUnitPropertyID>(p, 0) == kAudioUnitProperty_MakeConnection &&
+         GetComponentParam<AudioUnitScope>(p, 1) == kAudioUnitScope_Input &&
+         GetComponentParam<AudioUnitElement>(p, 2) == 0;
+}
+
+// True when `unit` pulling from `source` would close a cycle: following the
+// input connections upstream from source reaches unit, or a unit already
+// passed. Each upstream unit is asked for its connection through its own
+// dispatcher; a unit that does not answer ends the chain.
+bool ClosesCycle(AudioUnit unit, AudioUnit source) {
+  std::vector<AudioUnit> passed;
+  for (AudioUnit u = source; u; ) {
+    if (u == unit || std::find(passed.begin(), passed.end(), u) != passed.end()) return true;
+    passed.push_back(u);
+    AudioUnitConnection upstream{nullptr, 0, 0};
+    uint32_t size = sizeof upstream;
+    if (AudioUnitGetProperty(u, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0, &upstream, &size) !=
+            noErr ||
+        size != sizeof upstream)
+      return false;
+    u = upstream.sourceAudioUnit;
+  }
+  return false;
 }
 
 // Arguments each request needs, or -1 for a selector the dispatcher does not know.
@@ -150,14 +190,30 @@ ComponentResult IPlugAU::IPlugAUEntry(ComponentParameters* params, void* pPlug) 
     return noErr;
   }
 
-  WDL_MutexLock lock(&plug->mMutex);
   try {
+    if (IsInputConnectionRequest(params)) return plug->DispatchInputConnection(params);
+    WDL_MutexLock lock(&plug->mMutex);
     return plug->Dispatch(params);
   } catch (const std::bad_alloc&) {
     return kAudio_MemFullError;
   } catch (...) {
     return kAudioUnitErr_InvalidPropertyValue;
   }
+}
+
+// The cycle test asks the upstream units for their connections before this
+// instance's lock is taken: a render of a unit further down holds that unit's
+// lock while it waits for this one, and the test may have to ask that unit.
+ComponentResult IPlugAU::DispatchInputConnection(ComponentParameters* p) {
+  std::lock_guard<std::recursive_mutex> connecting(ConnectionMutex());
+  const auto* data = GetComponentParam<const void*>(p, 3);
+  if (data && GetComponentParam<uint32_t>(p, 4) >= sizeof(AudioUnitConnection)) {
+    AudioUnitConnection conn;
+    std::memcpy(&conn, data, sizeof conn);
+    if (conn.sourceAudioUnit && ClosesCycle(mCI, conn.sourceAudioUnit)) return kAudioUnitErr_InvalidPropertyValue;
+  }
+  WDL_MutexLock lock(&mMutex);
+  return Dispatch(p);
 }
 
 ComponentResult IPlugAU::Dispatch(ComponentParameters* p) {

@@ -74,6 +74,10 @@ private:
   static bool LocateBundle(const char* bundleID, WDL_String* outPath);
 
   ComponentResult Dispatch(ComponentParameters* params);
+  // Setting the input connection: refused (invalid property value) when the
+  // source's chain of input connections leads back to this unit; otherwise
+  // dispatched as any other request.
+  ComponentResult DispatchInputConnection(ComponentParameters* params);
 
   // Property requests. pData null asks only for size and writability.
   OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,

@@ -1,6 +1,8 @@
 // The render path: conversion, the plug-in's block, bypass, pulling the
 // input, render errors and the requests that Reset follows.
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/platform/TestPlugFixture.h"
@@ -249,6 +251,79 @@ TEST_F(RenderTest, ConnectionToItselfIsRefused) {
   EXPECT_EQ(host->Set(kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0, self).code,
             kAudioUnitErr_InvalidPropertyValue);
 }
+
+// Units whose inputs are connected one to the next: unit i pulls from unit
+// i + 1; the last pulls 0.25 from a render callback.
+class ChainTest : public TestPlugTest {
+protected:
+  void Build(int length) {
+    units.push_back(std::move(host));
+    while (static_cast<int>(units.size()) < length) units.push_back(Open());
+    const AURenderCallbackStruct cb{&PullCounter::Proc, &source};
+    ASSERT_TRUE(units.back()->Set(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, cb).ok());
+    for (int i = 0; i + 1 < length; ++i) ASSERT_TRUE(Connect(i, units[i + 1]->Unit()).ok()) << i;
+    for (auto& u : units) ASSERT_TRUE(u->Initialize().ok());
+  }
+  HostStatus Connect(int i, AudioUnit from) {
+    const AudioUnitConnection conn{from, 0, 0};
+    return units[i]->Set(kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0, conn);
+  }
+  AudioUnit SourceOf(int i) {
+    AudioUnitConnection conn{};
+    EXPECT_TRUE(units[i]->Get(kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0, &conn).ok());
+    return conn.sourceAudioUnit;
+  }
+  // Renders 16 frames from unit 0 at the given sample time.
+  OSStatus RenderFirst(double sampleTime, float* last) {
+    float out[2][16] = {};
+    AudioTimeStamp ts{};
+    ts.mFlags = kAudioTimeStampSampleTimeValid;
+    ts.mSampleTime = sampleTime;
+    AudioBufferList list{};
+    list.mNumberBuffers = 2;
+    for (int ch = 0; ch < 2; ++ch) list.mBuffers[ch] = {1, sizeof out[ch], out[ch]};
+    const OSStatus r = AudioUnitRender(units[0]->Unit(), nullptr, &ts, 0, 16, &list);
+    *last = out[1][15];
+    return r;
+  }
+
+  std::vector<std::unique_ptr<AUHost>> units;
+  PullCounter source;
+};
+
+TEST_F(ChainTest, ChainOfThreeRendersThroughEveryUnit) {
+  Build(3);
+  float last = 0.0f;
+  ASSERT_EQ(RenderFirst(0, &last), noErr);
+  EXPECT_EQ(last, 0.03125f);  // 0.25 through three gains of 0.5
+  EXPECT_EQ(source.pulls, 1);
+  for (auto& u : units) EXPECT_EQ(Counters(u.get()).blocks, 1);
+}
+
+class CycleTest : public ChainTest, public ::testing::WithParamInterface<int> {};
+
+// The last unit of a chain of n is asked to pull from the first, which would
+// close a cycle of n units: refused, its old input kept, the chain still renders.
+TEST_P(CycleTest, ConnectionClosingACycleIsRefusedAndTheOldInputKept) {
+  const int n = GetParam();
+  Build(n);
+  const AudioUnit before = SourceOf(n - 1);
+  ASSERT_EQ(Connect(n - 1, units[0]->Unit()).code, kAudioUnitErr_InvalidPropertyValue);
+  EXPECT_EQ(SourceOf(n - 1), before);
+  float last = 0.0f;
+  ASSERT_EQ(RenderFirst(0, &last), noErr);
+  EXPECT_EQ(source.pulls, 1);
+  // A unit further down the chain may still take its input from elsewhere.
+  EXPECT_TRUE(Connect(n - 1, nullptr).ok());
+  auto other = Open();
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(Connect(n - 1, other->Unit()).ok());
+  EXPECT_EQ(SourceOf(n - 1), other->Unit());
+  EXPECT_TRUE(Connect(n - 1, nullptr).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CycleTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Of" + std::to_string(info.param); });
 
 struct NotifyLog {
   std::vector<AudioUnitRenderActionFlags> flags;
