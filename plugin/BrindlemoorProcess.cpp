@@ -19,8 +19,11 @@ struct Chain {
   Biquad& treble;
 
   // input shelf -> HIGH CUT -> LOW CUT -> drive stage -> BASS (s - lowpass(s))
-  // -> MID -> TREBLE -> VOLUME. A sample that is not finite enters as 0, so
-  // that no filter state ever holds a NaN or an infinity.
+  // -> MID -> TREBLE -> VOLUME. A sample that is not finite enters as 0. That
+  // keeps NaN and infinity out of the filter states for every sample that
+  // comes from the host's 32-bit buffers. A finite double near 1e155 handed
+  // straight to ProcessDoubleReplacing still overflows in the drive stage and
+  // leaves NaN in the filter states behind it.
   [[gnu::always_inline]] inline double Run(double x, double volume)
   {
     if (!std::isfinite(x)) x = 0.0;

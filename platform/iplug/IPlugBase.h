@@ -12,7 +12,6 @@
 class IGraphics;  // platform/graphics/IGraphics.h
 
 enum EHost { kHostUninit = -1, kHostUnknown = 0 };
-enum EAPI { kAPIVST2 = 0, kAPIVST3 = 1, kAPIAU = 2, kAPIAAX = 3, kAPISA = 4 };
 
 class IPlugBase {
 public:
@@ -73,7 +72,6 @@ public:
   virtual void GetTimeSig(int* pNum, int* pDenom);  // 0/0
   virtual void GetTime(ITimeInfo* pTimeInfo) { (void)pTimeInfo; }
   virtual EHost GetHost() { return mHost; }
-  virtual EAPI GetAPI() { return kAPIAU; }
   virtual void ResizeGraphics(int w, int h) { (void)w; (void)h; }
   virtual void HostSpecificInit() {}
   // Under the lock: hands each parameter's normalised value to the editor,
