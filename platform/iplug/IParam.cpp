@@ -56,9 +56,9 @@ bool IParam::IsValidValue(double v) noexcept { return std::isfinite(v); }
 
 bool IParam::Set(double plain) noexcept {
   if (!IsValidValue(plain)) return false;
-  if (mType == kTypeBool) plain = std::floor(plain + 0.5);
   if (plain < mMin) plain = mMin;
   if (plain > mMax) plain = mMax;
+  if (mType == kTypeBool) plain = plain != 0.0 ? 1.0 : 0.0;
   mValue = plain;
   return true;
 }

@@ -27,10 +27,10 @@ public:
   static bool IsValidValue(double v) noexcept;
 
   // Stores the plain value limited to [min, max], not brought to the step;
-  // a Bool holds only 0 or 1, so a value between is taken to the nearer one
-  // (floor(v + 0.5)), as from the editor: its text, its saved value and what
-  // the plug-in does with it then agree. A non-finite value is refused:
-  // nothing changes and false is returned.
+  // a Bool holds only 0 or 1: after the limit, any value other than 0 is
+  // taken to 1 (on, as a plug-in reads an on/off value), so that its text,
+  // its saved value and what the plug-in does with it agree. A non-finite
+  // value is refused: nothing changes and false is returned.
   bool Set(double plain) noexcept;
   // Stores the value for the normalised position n (0 to 1): Bool takes
   // floor(n + 0.5) limited to 0..1; the other kinds min + n * (max - min)

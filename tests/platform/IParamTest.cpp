@@ -147,13 +147,17 @@ TEST(IParam, SetNormalizedOnBoolRoundsToNearestWholeWithinRange) {
   }
 }
 
+// Limited to 0..1 first, then every value other than 0 is on (1).
 TEST(IParam, SetOnBoolHoldsOnlyZeroOrOne) {
   const struct { double plain; double value; } cases[] = {
-      {0.0, 0.0}, {0.3, 0.0}, {0.49, 0.0}, {0.5, 1.0}, {0.999, 1.0}, {1.0, 1.0}, {7.0, 1.0}, {-2.0, 0.0}};
+      {0.0, 0.0},  {-0.0, 0.0},  {1e-300, 1.0}, {0.3, 1.0},  {0.49, 1.0}, {0.5, 1.0},
+      {0.999, 1.0}, {1.0, 1.0},  {7.0, 1.0},    {-0.3, 0.0}, {-2.0, 0.0}};
   for (const auto& c : cases) {
     IParam p = Power();
+    p.Set(1.0 - c.value);  // start from the other state
     EXPECT_TRUE(p.Set(c.plain));
     EXPECT_EQ(p.Value(), c.value) << "plain " << c.plain;
+    EXPECT_FALSE(std::signbit(p.Value())) << "plain " << c.plain;
     EXPECT_EQ(Text(p, p.Value()), c.value == 1.0 ? "on" : "off") << "plain " << c.plain;
   }
 }

@@ -216,8 +216,9 @@ TEST(ParamChange, NonFiniteValueNeverReachesASetting)
   EXPECT_TRUE(plug->power);
 }
 
-// A host value of POWER between 0 and 1 is taken to the nearer of 0 and 1, so
-// what the host shows, what is saved and what is processed agree.
+// A host value of POWER is limited to 0..1 and then taken to 1 unless it is
+// 0, so what the host shows, what is saved and what is processed agree, and
+// the switch follows the plug-in's rule: on for any value other than 0.
 struct PowerRow {
   double value;
   double held;
@@ -251,6 +252,16 @@ TEST_P(PowerValues, ShownSavedAndProcessedAgree)
   restored->GetParam(Brindlemoor::kPower)->GetDisplayForHost(text, sizeof text);
   EXPECT_STREQ(text, row.text);
 
+  // A saved state that holds the host's number itself restores the same way.
+  ByteChunk raw;
+  for (int i = 0; i < Brindlemoor::kPower; ++i) raw.PutDouble(plug->GetParam(i)->Value());
+  raw.PutDouble(row.value);
+  PlugPtr fromRaw = MakeBrindlemoor();
+  ChangeParam(*fromRaw, Brindlemoor::kPower, row.on ? 0.0 : 1.0);
+  ASSERT_GT(fromRaw->UnserializeParams(&raw, 0), 0);
+  EXPECT_EQ(fromRaw->GetParam(Brindlemoor::kPower)->Value(), row.held);
+  EXPECT_EQ(fromRaw->power, row.on);
+
   // Processed: off passes the input through bit for bit, on does not.
   const std::vector<double> in = Tone(32, 0.4, 0.05);
   std::vector<double> outL, outR;
@@ -260,7 +271,9 @@ TEST_P(PowerValues, ShownSavedAndProcessedAgree)
 
 INSTANTIATE_TEST_SUITE_P(Power, PowerValues,
                          ::testing::Values(PowerRow{0.0, 0.0, false, "off"}, PowerRow{1.0, 1.0, true, "on"},
-                                           PowerRow{0.5, 1.0, true, "on"}, PowerRow{0.25, 0.0, false, "off"},
-                                           PowerRow{0.999, 1.0, true, "on"}, PowerRow{0.3, 0.0, false, "off"}));
+                                           PowerRow{0.5, 1.0, true, "on"}, PowerRow{0.25, 1.0, true, "on"},
+                                           PowerRow{0.999, 1.0, true, "on"}, PowerRow{0.3, 1.0, true, "on"},
+                                           PowerRow{1e-300, 1.0, true, "on"}, PowerRow{-0.3, 0.0, false, "off"},
+                                           PowerRow{7.0, 1.0, true, "on"}));
 
 }  // namespace
