@@ -81,6 +81,8 @@ void Brindlemoor::RearmGate()
 {
   activeL = true;
   activeR = true;
+  // The framework keeps the rate at or below IPlugBase::kMaxSampleRate, so the
+  // hold in samples is far inside the 32-bit range of the conversion.
   holdSamples = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::ceil(holdTime * sampleRate)));
   countL = 0;
   countR = 0;

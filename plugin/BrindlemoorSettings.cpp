@@ -141,7 +141,7 @@ void Brindlemoor::OnParamChange(int paramIdx)
 void Brindlemoor::Reset()
 {
   WDL_MutexLock lock(&mMutex);
-  sampleRate = GetSampleRate();  // finite and above 0: the framework refuses any other rate
+  sampleRate = GetSampleRate();  // above 0 and at most kMaxSampleRate: the framework refuses any other rate
   RearmGate();
   DesignInputShelf();
   tdsgL->up->Clear();

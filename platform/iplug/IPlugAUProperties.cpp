@@ -1,6 +1,5 @@
 // IPlugAU: the properties a host reads and sets, and the saved state.
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -368,8 +367,9 @@ OSStatus IPlugAU::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
 }
 
 // Only 32-bit float, non-interleaved, native-endian linear PCM with at least
-// one and at most the framework's channels for that side. A rate above 0 is
-// stored without Reset; a rate of 0 leaves the rate as it was.
+// one and at most the framework's channels for that side, at a rate that
+// SetSampleRate accepts or 0. A rate above 0 is stored without Reset; a rate
+// of 0 leaves the rate as it was.
 OSStatus IPlugAU::SetStreamFormat(AudioUnitScope scope, const AudioStreamBasicDescription& f) {
   const int maxChannels = scope == kAudioUnitScope_Input ? NInChannels() : NOutChannels();
   const bool pcm = f.mFormatID == kAudioFormatLinearPCM && (f.mFormatFlags & kAudioFormatFlagIsFloat) &&
@@ -377,7 +377,8 @@ OSStatus IPlugAU::SetStreamFormat(AudioUnitScope scope, const AudioStreamBasicDe
                    !(f.mFormatFlags & kAudioFormatFlagIsBigEndian) && f.mBitsPerChannel == 32;
   if (!pcm || f.mChannelsPerFrame < 1 || f.mChannelsPerFrame > static_cast<uint32_t>(maxChannels))
     return kAudioUnitErr_FormatNotSupported;
-  if (!std::isfinite(f.mSampleRate) || f.mSampleRate < 0.0) return kAudioUnitErr_FormatNotSupported;
+  if (!(f.mSampleRate == 0.0 || (f.mSampleRate > 0.0 && f.mSampleRate <= kMaxSampleRate)))
+    return kAudioUnitErr_FormatNotSupported;
   if (f.mSampleRate > 0.0) SetSampleRate(f.mSampleRate);
   const int channels = static_cast<int>(f.mChannelsPerFrame);
   if (scope == kAudioUnitScope_Input) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,7 +149,7 @@ void IPlugBase::SetBlockSize(int blockSize) {
 }
 
 bool IPlugBase::SetSampleRate(double sampleRate) {
-  if (!std::isfinite(sampleRate) || !(sampleRate > 0.0)) return false;
+  if (!(sampleRate > 0.0 && sampleRate <= kMaxSampleRate)) return false;
   mSampleRate = sampleRate;
   return true;
 }

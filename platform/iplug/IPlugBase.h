@@ -18,6 +18,10 @@ public:
   static constexpr int kMaxEffectNameLen = 128;  // bytes of each name field, terminator included
   static constexpr int kMaxPresetNameLen = 256;  // bytes of a preset name, terminator included
   static constexpr double kDefaultSampleRate = 44100.0;
+  // Highest rate accepted, in Hz: a second of frames still counts in a signed
+  // 32-bit integer, so a plug-in may turn any span of up to a second at the
+  // current rate into an int.
+  static constexpr double kMaxSampleRate = 2147483647.0;
   static constexpr int kDefaultBlockSize = 1024;
 
   // One input/output configuration; -1 is never stored (unreadable counts are 0).
@@ -121,7 +125,8 @@ public:
   int UnserializeParams(ByteChunk* pChunk, int startPos);
 
   // ---- Configuration ----
-  // A finite rate above 0 is stored; anything else is refused (false).
+  // A rate above 0 and at most kMaxSampleRate is stored; anything else (also
+  // NaN and infinity) is refused (false) and the rate stays as it was.
   bool SetSampleRate(double sampleRate);
   double GetSampleRate() const { return mSampleRate; }
   int GetBlockSize() const { return mBlockSize; }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <string>
 #include <thread>
 #include <ostream>
 #include <vector>
@@ -307,6 +309,48 @@ TEST(ComponentRender, MonoConfigurationProcessesTheOneChannel)
   ASSERT_TRUE(host->Render(ip, 1, op, 1, 512).ok());
   EXPECT_NE(out, in[0]);
   for (float y : out) EXPECT_TRUE(std::isfinite(y));
+}
+
+// Rates the component cannot serve: refused by the sample-rate property and
+// by the stream format, the old rate kept, and the instance renders exactly
+// as one that was never asked.
+class ComponentTooHighRate : public ::testing::TestWithParam<double> {};
+
+TEST_P(ComponentTooHighRate, IsRefusedAndTheInstanceRendersAsBefore)
+{
+  auto asked = Open();
+  auto untouched = Open();
+  ASSERT_TRUE(asked && untouched);
+  const double rate = GetParam();
+  EXPECT_EQ(asked->SetSampleRate(rate).code, kAudioUnitErr_InvalidPropertyValue);
+  EXPECT_EQ(asked->SetStreamFormat(kIn, 2, rate).code, kAudioUnitErr_FormatNotSupported);
+  EXPECT_EQ(asked->SetStreamFormat(kOut, 2, rate).code, kAudioUnitErr_FormatNotSupported);
+  double now = 0.0;
+  ASSERT_TRUE(asked->Get(kAudioUnitProperty_SampleRate, kGlobal, 0, &now).ok());
+  EXPECT_EQ(now, 44100.0);
+  for (AUHost* h : {asked.get(), untouched.get()}) {
+    ASSERT_TRUE(h->SetChannels(2, 2, 0.0).ok());  // a rate of 0 keeps the rate
+    ASSERT_TRUE(h->Initialize().ok());
+  }
+  EXPECT_EQ(RenderStereo(*asked, 4, 256), RenderStereo(*untouched, 4, 256));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ComponentTooHighRate,
+                         ::testing::Values(1e12, 1e300, std::numeric_limits<double>::max()),
+                         [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+// The lowest positive rates are accepted; every design stays finite.
+TEST(ComponentLowRate, SmallestPositiveRatesRenderFiniteOutput)
+{
+  for (double rate : {std::numeric_limits<double>::denorm_min(), 1e-300, 1.0}) {
+    auto h = Open();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->SetSampleRate(rate).ok()) << rate;
+    ASSERT_TRUE(h->SetChannels(2, 2, rate).ok()) << rate;
+    ASSERT_TRUE(h->Initialize().ok()) << rate;
+    for (const std::vector<float>& channel : RenderStereo(*h, 4, 256))
+      for (float y : channel) ASSERT_TRUE(std::isfinite(y)) << rate;
+  }
 }
 
 TEST(ComponentOpen, TwoThreadsOpeningAtOnceEachGetAWorkingInstance)

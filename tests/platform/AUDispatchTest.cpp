@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -353,16 +354,24 @@ TEST_F(DispatchTest, GetPropertyWithTooLittleRoomIsRefused) {
   EXPECT_EQ(host->GetProperty(kAudioUnitProperty_ParameterList, kGlobal, 0, ids, &size).code, kAudio_ParamError);
 }
 
-TEST_F(DispatchTest, SampleRatePropertyRefusesRatesThatAreNotPositiveAndFinite) {
+// Beyond 2^31 - 1 Hz a second of frames no longer counts in 32 bits.
+constexpr double kTooHighRates[] = {2147483648.0, 1e12, 1e300, std::numeric_limits<double>::max()};
+
+TEST_F(DispatchTest, SampleRatePropertyRefusesRatesThatAreNotPositiveOrTooHigh) {
   ASSERT_TRUE(host->SetSampleRate(48000.0).ok());
   ClearCounters();
-  for (double bad : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+  std::vector<double> rates = {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()};
+  rates.insert(rates.end(), std::begin(kTooHighRates), std::end(kTooHighRates));
+  for (double bad : rates) {
     EXPECT_EQ(host->SetSampleRate(bad).code, kAudioUnitErr_InvalidPropertyValue);
     double rate = 0.0;
     ASSERT_TRUE(host->Get(kAudioUnitProperty_SampleRate, kGlobal, 0, &rate).ok());
     EXPECT_EQ(rate, 48000.0);
   }
   EXPECT_EQ(Counters().resets, 0);
+  ASSERT_TRUE(host->SetSampleRate(2147483647.0).ok());
+  EXPECT_EQ(Counters().rateAtLastReset, 2147483647.0);
 }
 
 TEST_F(DispatchTest, StreamFormatRefusesWhatTheUnitCannotCarry) {
@@ -374,6 +383,10 @@ TEST_F(DispatchTest, StreamFormatRefusesWhatTheUnitCannotCarry) {
   bad[3].mChannelsPerFrame = 3;                                     // more than the unit has
   bad[4].mChannelsPerFrame = 0;
   bad[5].mSampleRate = std::numeric_limits<double>::quiet_NaN();
+  for (double rate : kTooHighRates) {
+    bad.push_back(good);
+    bad.back().mSampleRate = rate;
+  }
   for (size_t i = 0; i < bad.size(); ++i)
     EXPECT_EQ(host->Set(kAudioUnitProperty_StreamFormat, kIn, 0, bad[i]).code, kAudioUnitErr_FormatNotSupported)
         << i;

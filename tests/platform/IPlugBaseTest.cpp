@@ -190,9 +190,15 @@ TEST(IPlugBase, ChannelConnectionsAreClippedToChannels) {
   EXPECT_TRUE(plug.IsInChannelConnected(1));
 }
 
-TEST(IPlugBase, SampleRateAcceptsOnlyFinitePositiveRates) {
+TEST(IPlugBase, SampleRateAcceptsOnlyPositiveRatesUpToTheMaximum) {
   const struct { double rate; bool ok; } cases[] = {
       {48000.0, true},
+      {std::numeric_limits<double>::denorm_min(), true},
+      {2147483647.0, true},
+      {2147483648.0, false},
+      {1e12, false},
+      {1e300, false},
+      {std::numeric_limits<double>::max(), false},
       {0.0, false},
       {-44100.0, false},
       {std::numeric_limits<double>::quiet_NaN(), false},
