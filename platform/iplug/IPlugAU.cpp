@@ -137,7 +137,11 @@ IPlugAU::IPlugAU(IPlugInstanceInfo instanceInfo, int nParams, const char* channe
                 latency, plugDoesMidi, plugDoesChunks, plugIsInst),
       mInstanceInfo(instanceInfo),
       mInPtrs(static_cast<size_t>(NInChannels()), nullptr),
-      mOutPtrs(static_cast<size_t>(NOutChannels()), nullptr) {}
+      mOutPtrs(static_cast<size_t>(NOutChannels()), nullptr) {
+  // The render buffers exist from here on: a render request may come before
+  // Initialize, and the render path allocates nothing.
+  if (!AllocateBuffers(GetBlockSize())) throw std::bad_alloc();
+}
 
 IPlugAU::~IPlugAU() = default;
 
@@ -404,7 +408,6 @@ ComponentResult IPlugAU::IPlugAUCarbonViewEntry(ComponentParameters* params, voi
 
 OSStatus IPlugAU::DoInitialize() {
   if (!LegalIO(mInFormatChannels, mOutFormatChannels)) return kAudioUnitErr_FormatNotSupported;
-  if (!AllocateBuffers(GetBlockSize())) return kAudioUnitErr_FailedInitialization;
   UpdateInputConnections();
   SetOutputChannelConnections(0, NOutChannels(), false);
   SetOutputChannelConnections(0, OutputFormatChannels(), true);

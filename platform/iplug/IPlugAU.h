@@ -28,6 +28,8 @@ struct IPlugAUEditorHooks {
 
 class IPlugAU : public IPlugBase {
 public:
+  // Also sizes the render buffers for the default block size; throws
+  // std::bad_alloc when they get no memory.
   IPlugAU(IPlugInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
           const char* effectName, const char* productName, const char* mfrName,
           int vendorVersion, int uniqueID, int mfrID, int latency,

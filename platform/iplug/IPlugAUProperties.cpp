@@ -334,12 +334,12 @@ OSStatus IPlugAU::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     case kAudioUnitProperty_StreamFormat:
       return SetStreamFormat(scope, Read<AudioStreamBasicDescription>(pData));
 
-    // The buffers follow the new size at once when initialised; Reset runs
-    // also when the size is unchanged.
+    // The buffers follow the new size at once; Reset runs also when the size
+    // is unchanged.
     case kAudioUnitProperty_MaximumFramesPerSlice: {
       const auto frames = Read<uint32_t>(pData);
       if (frames == 0 || frames > kMaxFramesLimit) return kAudioUnitErr_InvalidPropertyValue;
-      if (mInitialized && !AllocateBuffers(static_cast<int>(frames))) return kAudio_MemFullError;
+      if (!AllocateBuffers(static_cast<int>(frames))) return kAudio_MemFullError;
       SetBlockSize(static_cast<int>(frames));
       DoReset();
       return noErr;

@@ -1,6 +1,8 @@
 // IPlugAU: the render path. Runs under the instance lock (the dispatcher
 // holds it); allocates nothing: every buffer is sized beforehand by
-// AllocateBuffers, at Initialize and when the maximum frames per slice change.
+// AllocateBuffers, at construction and when the maximum frames per slice
+// change. A render request is served whether or not the unit is initialised:
+// before Initialize the plug-in processes with the state its constructor set.
 
 #include <algorithm>
 #include <cstring>
@@ -81,7 +83,6 @@ OSStatus IPlugAU::RenderProc(AudioUnitRenderActionFlags* ioActionFlags, const Au
                              uint32_t inOutputBusNumber, uint32_t inNumberFrames, AudioBufferList* ioData) {
   if (!inTimeStamp || !ioData) return kAudio_ParamError;
   if (inOutputBusNumber != 0) return kAudioUnitErr_InvalidElement;
-  if (!mInitialized) return kAudioUnitErr_Uninitialized;
   if (inNumberFrames > static_cast<uint32_t>(GetBlockSize()) ||
       inNumberFrames > static_cast<uint32_t>(mBufferFrames))
     return kAudioUnitErr_TooManyFramesToProcess;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audiounit/AUStrings.h"
+#include "plugin/Brindlemoor.h"
 #include "tests/component/ComponentFixture.h"
 
 namespace {
@@ -276,6 +277,65 @@ TEST(ComponentRender, InitializeAppliesEveryParameter)
   for (AudioUnitParameterID id = 0; id < 10; ++id)
     ASSERT_TRUE(explicitlySet->SetParameter(id, kParams[id].defaultValue).ok());
   EXPECT_EQ(RenderStereo(*initialised, 8, 512), RenderStereo(*explicitlySet, 8, 512));
+}
+
+// The host's 32-bit block through a Brindlemoor of this process, converted as
+// the framework converts it: to 64 bits, processed, back to 32 bits.
+std::vector<std::vector<float>> ProcessDirectly(Brindlemoor& plug, const std::vector<std::vector<float>>& in)
+{
+  const size_t n = in[0].size();
+  std::vector<double> inL(in[0].begin(), in[0].end()), inR(in[1].begin(), in[1].end()), outL(n), outR(n);
+  double* ip[2] = {inL.data(), inR.data()};
+  double* op[2] = {outL.data(), outR.data()};
+  plug.ProcessDoubleReplacing(ip, op, static_cast<int>(n));
+  std::vector<std::vector<float>> out(2, std::vector<float>(n));
+  for (size_t i = 0; i < n; ++i) {
+    out[0][i] = static_cast<float>(outL[i]);
+    out[1][i] = static_cast<float>(outR[i]);
+  }
+  return out;
+}
+
+// A render request before Initialize is processed with the constructor's
+// starting state (LOW CUT 270 Hz, HIGH CUT 1525 Hz and the other starting
+// settings): bit for bit what a newly made instance gives when the block is
+// handed straight to it. Initialize then runs the parameter pass, and the
+// filter states carry on into the next blocks.
+TEST(ComponentRender, RenderBeforeInitializeUsesTheStartingState)
+{
+  auto host = Open();
+  ASSERT_TRUE(host);
+  std::unique_ptr<IPlugAU> made(MakePlug());
+  auto& direct = static_cast<Brindlemoor&>(*made);
+  ASSERT_EQ(direct.loCutHz, 270.0);
+  ASSERT_EQ(direct.hiCutHz, 1525.0);
+
+  constexpr int kFrames = 512;
+  const auto before = RenderStereo(*host, 2, kFrames);
+  std::vector<std::vector<float>> expected(2);
+  for (int b = 0; b < 2; ++b) {
+    const auto block = ProcessDirectly(direct, Stereo(kFrames, b * kFrames));
+    for (int ch = 0; ch < 2; ++ch) expected[ch].insert(expected[ch].end(), block[ch].begin(), block[ch].end());
+  }
+  EXPECT_EQ(before, expected);
+  auto initialisedFirst = OpenStereo();
+  ASSERT_TRUE(initialisedFirst);
+  EXPECT_NE(before, RenderStereo(*initialisedFirst, 2, kFrames));
+
+  ASSERT_TRUE(host->Initialize().ok());
+  direct.OnParamReset();
+  EXPECT_EQ(direct.loCutHz, 20.0);
+  EXPECT_EQ(direct.hiCutHz, 18400.0);
+  for (int b = 2; b < 4; ++b) {
+    std::vector<std::vector<float>> in = Stereo(kFrames, b * kFrames);
+    std::vector<float> l(kFrames), r(kFrames);
+    const float* ip[2] = {in[0].data(), in[1].data()};
+    float* op[2] = {l.data(), r.data()};
+    ASSERT_TRUE(host->Render(ip, 2, op, 2, kFrames).ok());
+    const auto block = ProcessDirectly(direct, in);
+    EXPECT_EQ(l, block[0]) << "block " << b;
+    EXPECT_EQ(r, block[1]) << "block " << b;
+  }
 }
 
 TEST(ComponentRender, RestoredStateGivesBitIdenticalOutput)

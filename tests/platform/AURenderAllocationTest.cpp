@@ -1,6 +1,7 @@
-// The render path allocates nothing: after the first block, render calls in
-// each set-up make no call of the global allocation functions. This binary
-// replaces them; the component's library takes them from the process.
+// The render path allocates nothing: from the first block on, render calls in
+// each set-up (also before Initialize) make no call of the global allocation
+// functions. This binary replaces them; the component's library takes them
+// from the process.
 
 #include <vector>
 
@@ -23,6 +24,7 @@ struct RenderSetup {
   bool bypass;        // host sets the bypass state
   bool notify;        // a render notification is installed
   uint32_t channels;  // stream channels on both sides
+  bool initialize = true;  // the host initialises the unit before rendering
 };
 
 const RenderSetup kSetups[] = {
@@ -30,6 +32,7 @@ const RenderSetup kSetups[] = {
     {"mono block", false, false, 1},
     {"bypassed", true, false, 2},
     {"with render notification", false, true, 2},
+    {"before Initialize", false, false, 2, false},
 };
 
 class RenderAllocationTest : public TestPlugTest, public ::testing::WithParamInterface<RenderSetup> {};
@@ -43,7 +46,9 @@ TEST_P(RenderAllocationTest, RenderCallsAllocateNothing) {
     ASSERT_GT(gNewCalls.load(), calls);  // the count sees the component's own allocations
   }
   ASSERT_TRUE(host->SetChannels(setup.channels, setup.channels, 48000.0).ok());
-  ASSERT_TRUE(host->Initialize().ok());
+  if (setup.initialize) {
+    ASSERT_TRUE(host->Initialize().ok());
+  }
   ASSERT_TRUE(host->SetBypass(setup.bypass).ok());
 
   constexpr uint32_t kFrames = 256;
@@ -55,10 +60,8 @@ TEST_P(RenderAllocationTest, RenderCallsAllocateNothing) {
     ip.push_back(in[ch].data());
     op.push_back(out[ch].data());
   }
-  ASSERT_TRUE(host->Render(ip.data(), setup.channels, op.data(), setup.channels, kFrames).ok());
-
   const long before = gNewCalls.load();
-  for (int block = 0; block < 8; ++block) {
+  for (int block = 0; block < 9; ++block) {
     const HostStatus s = host->Render(ip.data(), setup.channels, op.data(), setup.channels, kFrames);
     ASSERT_TRUE(s.ok()) << s.message;
   }

@@ -86,15 +86,37 @@ TEST_F(RenderTest, OfflineFlagIsSeenByTheBlock) {
   EXPECT_EQ(Counters().offlineAtLastBlock, 1);
 }
 
-TEST_F(RenderTest, RenderBeforeInitializeIsRefused) {
-  HostStatus s;
-  RenderRamp(2, 16, &s);
-  EXPECT_EQ(s.code, kAudioUnitErr_Uninitialized);
+// Before Initialize the block reaches the plug-in as it stands after its
+// constructor: no parameter hook has run. Initialize then runs every hook.
+TEST_F(RenderTest, RenderBeforeInitializeReachesThePluginInItsStartingState) {
+  const auto out = RenderRamp(2, 16);
+  for (int ch = 0; ch < 2; ++ch)
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[ch][i], static_cast<float>(static_cast<double>(in[ch][i]) * 0.5));
+  TestPlugCounters n = Counters();
+  EXPECT_EQ(n.blocks, 1);
+  EXPECT_EQ(n.lastFrames, 16);
+  EXPECT_EQ(n.paramChanges, 0);
+  EXPECT_EQ(n.unlockedCalls, 0);
   ASSERT_TRUE(host->Initialize().ok());
+  n = Counters();
+  ASSERT_EQ(n.paramChanges, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(n.paramOrder[i], i);
   ASSERT_TRUE(host->Uninitialize().ok());
+  RenderRamp(2, 16);
+  EXPECT_EQ(Counters().blocks, 2);
+}
+
+TEST_F(RenderTest, RenderBeforeInitializeStillRefusesWhatItCannotServe) {
+  HostStatus s;
+  RenderRamp(2, 1025, &s);
+  EXPECT_EQ(s.code, kAudioUnitErr_TooManyFramesToProcess);
+  ASSERT_TRUE(host->SetMaximumFramesPerSlice(2048).ok());
+  RenderRamp(2, 2048, &s);  // the buffers followed the new maximum at once
+  EXPECT_TRUE(s.ok()) << s.message;
+  ASSERT_TRUE(host->ConnectInput(false).ok());
   RenderRamp(2, 16, &s);
-  EXPECT_EQ(s.code, kAudioUnitErr_Uninitialized);
-  EXPECT_EQ(Counters().blocks, 0);
+  EXPECT_EQ(s.code, kAudioUnitErr_NoConnection);
+  EXPECT_EQ(Counters().blocks, 1);
 }
 
 TEST_F(RenderTest, MoreFramesThanTheMaximumAreRefused) {
