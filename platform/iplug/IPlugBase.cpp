@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -178,7 +179,9 @@ void IPlugBase::MakeDefaultPreset(const char* name, int nPresets) {
     }
     if (!slot) return;  // every slot is filled
     slot->mChunk.Clear();
-    if (!SerializeParams(&slot->mChunk)) return;  // no memory: the slot stays unfilled
+    // A preset that cannot be recorded fails the caller, the constructor,
+    // like every other allocation there; the slot stays unfilled.
+    if (!SerializeParams(&slot->mChunk)) throw std::bad_alloc();
     slot->mInitialized = true;
     CopyField(slot->mName, sizeof(slot->mName), name ? name : "Default");
   }

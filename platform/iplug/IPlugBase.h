@@ -99,7 +99,9 @@ public:
 
   // ---- Presets ----
   // Fills the first nPresets unfilled slots (fewer if fewer are left) with
-  // the current parameter values, named `name` (null: "Default").
+  // the current parameter values, named `name` (null: "Default"). Throws
+  // std::bad_alloc when the values cannot be recorded for lack of memory;
+  // that slot then stays unfilled.
   void MakeDefaultPreset(const char* name = 0, int nPresets = 1);
   // Removes every slot that is still unfilled; keeps the current index valid.
   void PruneUninitializedPresets();

@@ -467,6 +467,7 @@ struct FailCase {
 void PrintTo(const FailCase& c, std::ostream* os) {
   if (c.mode == kConstructThrowBadAlloc) *os << "bad_alloc";
   else if (c.mode == kConstructThrowOther) *os << "other exception";
+  else if (c.mode == kConstructPresetWithoutMemory) *os << "preset without memory";
   else *os << "mode " << c.mode;
 }
 
@@ -494,7 +495,8 @@ TEST_P(FailingConstructionTest, OpenAnswersAnErrorAndLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailingConstructionTest,
                          ::testing::Values(FailCase{kConstructThrowBadAlloc, kAudio_MemFullError},
-                                           FailCase{kConstructThrowOther, kAudioUnitErr_FailedInitialization}));
+                                           FailCase{kConstructThrowOther, kAudioUnitErr_FailedInitialization},
+                                           FailCase{kConstructPresetWithoutMemory, kAudio_MemFullError}));
 
 TEST(DispatchOpenTest, OpenWithoutAnInstanceIsRefused) {
   auto bundle = TestPlugBundle();

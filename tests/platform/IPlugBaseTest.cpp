@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -279,18 +280,28 @@ TEST(IPlugBase, MakeDefaultPresetFillsOnlyUnfilledSlots) {
 
 void* FailingRealloc(void*, std::size_t) { return nullptr; }
 
-TEST(IPlugBase, PresetWithoutMemoryStaysUnfilledAndChunkUnchanged) {
+// Recording a preset without memory fails by throwing, as every allocation
+// of a constructor does; the slot stays unfilled.
+TEST(IPlugBase, PresetWithoutMemoryThrowsAndStaysUnfilled) {
   TestPlug plug;
   ByteChunk c;
   c.PutDouble(3.0);
   auto prev = WDL_HeapBuf::SetReallocFunction(&FailingRealloc);
   const bool serialized = plug.SerializeParams(&c);
-  plug.MakeDefaultPreset("-", 1);
+  bool threw = false;
+  try {
+    plug.MakeDefaultPreset("-", 1);
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
   WDL_HeapBuf::SetReallocFunction(prev);
   EXPECT_FALSE(serialized);
   EXPECT_EQ(c.Size(), 8);
+  EXPECT_TRUE(threw);
   EXPECT_FALSE(plug.GetPreset(0)->mInitialized);
   EXPECT_STREQ(plug.GetPresetName(0), "empty");
+  plug.MakeDefaultPreset("-", 1);  // with memory again it records
+  EXPECT_TRUE(plug.GetPreset(0)->mInitialized);
 }
 
 TEST(IPlugBase, PruneRemovesUnfilledSlots) {

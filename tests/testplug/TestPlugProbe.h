@@ -27,6 +27,7 @@ enum TestPlugConstruction : int32_t {
   kConstructThrowBadAlloc = 1,  // the constructor throws std::bad_alloc
   kConstructThrowOther = 2,     // the constructor throws std::runtime_error
   kConstructWithEditor = 3,     // the plug-in attaches an editor
+  kConstructPresetWithoutMemory = 4,  // the factory preset is recorded while heap buffers get no memory
 };
 
 extern "C" {
