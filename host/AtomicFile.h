@@ -1,10 +1,23 @@
 #pragma once
-// A file that appears under its final name only when it is complete.
+// An output file named by the user, written so that nothing but the file the
+// name leads to is ever changed, and complete or not at all where the kind of
+// file allows it.
 //
-// The content is written to a temporary file in the destination's folder; Commit()
-// renames it over the destination in one step. If Commit() is never reached the
-// temporary file is removed and whatever stood under the destination name before
-// is left as it was.
+// A name that is a symbolic link (or a chain of them) leads to the link's
+// target; the link itself stays as it is. A link to a file that does not exist
+// yet creates that file, as the shell's ">" does.
+//
+// A regular file, or a name with no file yet, is written to a temporary file
+// in the same folder; Commit() renames it over the file in one step. If
+// Commit() is never reached the temporary file is removed and whatever stood
+// under the name before is left as it was.
+//
+// Any other kind of file (a FIFO, a terminal, a device such as /dev/null) is
+// written where it stands and never replaced. One that can seek takes the
+// content as it is written. One that cannot (a FIFO, a terminal) takes all of
+// it at Commit(), from an unnamed spool file in the system's temporary folder:
+// a WAV header is completed only at the end, which needs a file that can seek.
+// Nothing reaches it when Commit() is never reached.
 
 #include <filesystem>
 #include <string>
@@ -14,31 +27,49 @@ namespace bmhost {
 
 class AtomicFile {
  public:
-  // Creates the temporary file; throws HostError(kOutput) when that is not possible.
+  // Opens what the content is written to; throws HostError(kOutput) when that is
+  // not possible, HostError(kInterrupted) when interrupted while waiting for a
+  // FIFO's reader.
   explicit AtomicFile(std::filesystem::path destination);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Descriptor of the open temporary file; it stays owned by this object.
+  // Descriptor the content is written to (the temporary file, the device or the
+  // spool file); it stays owned by this object. It can seek.
   int Descriptor() const { return mFd; }
+  // The temporary file beside the target; empty when the target is written in place.
   const std::filesystem::path& TemporaryPath() const { return mTempPath; }
+  // The name as given.
   const std::filesystem::path& Destination() const { return mDestination; }
 
-  // Writes all of text to the temporary file; throws HostError(kOutput) on failure.
+  // Writes all of text; throws HostError(kOutput) on failure.
   void Write(std::string_view text);
 
-  // Flushes, closes and renames the temporary file over the destination.
-  // Throws HostError(kOutput) on failure, in which case the destination is untouched.
+  // Completes the file: renames the temporary file over the target, or hands the
+  // spooled content to the FIFO or terminal, or closes the device.
+  // Throws HostError(kOutput) on failure; a target that is replaced is then untouched.
   void Commit();
 
  private:
+  enum class Kind {
+    kReplaced,  // regular or new file: temporary file, then rename
+    kInPlace,   // device that can seek: written directly
+    kSpooled,   // FIFO, terminal or other stream: spool file, copied at Commit()
+  };
+
+  bool OpenInPlace();
+  void OpenTemporary();
+  void CopySpoolToTarget();
   [[noreturn]] void Fail(const std::string& what, int err) const;
 
-  std::filesystem::path mDestination;  // final name
-  std::filesystem::path mTempPath;     // temporary file beside it
-  int mFd = -1;                        // open descriptor of the temporary file, or -1
-  bool mCommitted = false;             // renamed into place; nothing to clean up
+  std::filesystem::path mDestination;  // name as given
+  std::filesystem::path mTarget;       // file replaced: the destination with its links followed
+  std::filesystem::path mTempPath;     // temporary file beside the target (kReplaced)
+  Kind mKind = Kind::kReplaced;
+  int mFd = -1;                        // descriptor written to, or -1
+  int mStreamFd = -1;                  // the FIFO or terminal (kSpooled), or -1
+  bool mCommitted = false;             // complete; nothing to clean up
 };
 
 // Writes text to path through an AtomicFile.

@@ -3,11 +3,15 @@
 // parameter settings and scripted mouse events, lets the view's redraw timer
 // run, and writes what the view shows as a PNG file.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,6 +106,20 @@ struct MouseEvent {
   std::vector<double> values;  // X,Y or X,Y,DY or X,Y,D
 };
 
+// Writes the image as a PNG to the output's descriptor, which stays the output's.
+void WritePng(AtomicFile& out, const LICE_IBitmap& image) {
+  errno = 0;
+  const int fd = dup(out.Descriptor());
+  std::FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (stream == nullptr && fd >= 0) close(fd);
+  bool ok = stream != nullptr && LICE_WritePNGToStream(stream, image);
+  const int err = errno;
+  if (stream != nullptr && std::fclose(stream) != 0) ok = false;
+  if (!ok)
+    throw HostError(ExitCode::kOutput, "cannot write '" + out.Destination().string() + "'" +
+                                           (err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
+}
+
 void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
   OpenComponent c = OpenComponentAt(o.component);
   const ParamTable table = ReadParamTable(*c.host);
@@ -122,8 +140,7 @@ void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
   loop.RunFor(kTick);
 
   AtomicFile out(o.output);
-  if (!LICE_WritePNG(out.TemporaryPath().c_str(), view->Image()))
-    throw HostError(ExitCode::kOutput, "cannot write '" + o.output + "'");
+  WritePng(out, view->Image());
   out.Commit();
 
   std::printf("wrote %s (%dx%d)\n", o.output.c_str(), view->Width(), view->Height());

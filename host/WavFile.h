@@ -33,7 +33,7 @@ class WavReader final : public AudioSource {
   std::vector<float> mInterleaved;  // read buffer, frames x channels
 };
 
-// Writes a WAV file of 32-bit float samples into the temporary file of an AtomicFile.
+// Writes a WAV file of 32-bit float samples into an AtomicFile.
 // The caller commits the AtomicFile after Close().
 class WavWriter {
  public:

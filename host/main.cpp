@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -59,6 +60,9 @@ void AddInfoCommand(CLI::App& app, std::string& component) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A FIFO whose reader goes away makes a write fail with EPIPE, reported as an
+  // output error, instead of ending the process without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{"Renders audio through the Brindlemoor effect component.", "brindlemoor"};
   app.require_subcommand(1);
   app.footer(

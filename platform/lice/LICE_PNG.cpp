@@ -144,11 +144,10 @@ bool WriteImage(WriteJob& job, const LICE_IBitmap& bmp) {
 
 }  // namespace
 
-bool LICE_WritePNG(const char* filename, const LICE_IBitmap& bmp) noexcept {
-  if (!filename || !*filename || bmp.getWidth() <= 0 || bmp.getHeight() <= 0) return false;
+bool LICE_WritePNGToStream(std::FILE* fp, const LICE_IBitmap& bmp) noexcept {
+  if (!fp || bmp.getWidth() <= 0 || bmp.getHeight() <= 0) return false;
   WriteJob job;
-  job.fp = std::fopen(filename, "wb");
-  if (!job.fp) return false;
+  job.fp = fp;
   bool ok = false;
   job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (job.png) job.info = png_create_info_struct(job.png);
@@ -156,7 +155,16 @@ bool LICE_WritePNG(const char* filename, const LICE_IBitmap& bmp) noexcept {
   if (job.png && job.info && job.row) ok = WriteImage(job, bmp);
   if (job.png) png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
   std::free(job.row);
-  if (std::fclose(job.fp) != 0) ok = false;
+  if (std::fflush(fp) != 0) ok = false;
+  return ok;
+}
+
+bool LICE_WritePNG(const char* filename, const LICE_IBitmap& bmp) noexcept {
+  if (!filename || !*filename || bmp.getWidth() <= 0 || bmp.getHeight() <= 0) return false;
+  std::FILE* fp = std::fopen(filename, "wb");
+  if (!fp) return false;
+  bool ok = LICE_WritePNGToStream(fp, bmp);
+  if (std::fclose(fp) != 0) ok = false;
   if (!ok) std::remove(filename);
   return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // PNG files to and from 32-bit bitmaps, through libpng.
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/lice/LICE_IBitmap.h"
@@ -20,6 +21,10 @@ std::unique_ptr<LICE_IBitmap> LICE_LoadPNG(const char* filename) noexcept;
 // Writes the bitmap as an 8-bit RGBA PNG file. Returns false (and leaves no
 // partial file) when the bitmap is empty or the file cannot be written.
 bool LICE_WritePNG(const char* filename, const LICE_IBitmap& bmp) noexcept;
+
+// Writes the bitmap as an 8-bit RGBA PNG to an open stream and flushes it; the
+// stream stays open. Returns false when the bitmap is empty or a write fails.
+bool LICE_WritePNGToStream(std::FILE* fp, const LICE_IBitmap& bmp) noexcept;
 
 // Number of files LICE_LoadPNG has opened in this process so far.
 long LICE_PNGFilesOpened() noexcept;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/ExpectedEditorImage.h"
 #include "tests/host/CliRunner.h"
+#include "tests/host/SpecialFiles.h"
 
 namespace {
 
@@ -106,6 +108,42 @@ TEST(EditorCommand, MalformedMouseEventIsReportedBeforeTheComponentIsOpened) {
                                     (dir / "editor.png").string(), "--click", "1"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(r.err, "brindlemoor: --click '1' needs 2 numbers separated by commas\n");
+}
+
+TEST(EditorCommand, ImageGoesIntoAFifoAndThroughALink) {
+  TempDir dir;
+  auto expected = ExpectedEditorImage(kComponent, kDefaultKnobs, 1.0);
+  ASSERT_NE(expected, nullptr);
+
+  FifoReader reader(dir / "fifo");
+  const CliResult toFifo = RunCli(kExe, Editor({"-o", reader.Path().string()}));
+  ASSERT_EQ(toFifo.exitCode, 0) << toFifo.err;
+  EXPECT_TRUE(IsFifo(dir / "fifo"));
+  std::ofstream(dir / "from-fifo.png", std::ios::binary) << reader.Take();
+  auto fromFifo = LICE_LoadPNG((dir / "from-fifo.png").c_str());
+  ASSERT_NE(fromFifo, nullptr);
+  EXPECT_EQ(DifferentPixels(*fromFifo, *expected), 0);
+
+  std::filesystem::create_directory(dir / "a");
+  std::filesystem::create_directory(dir / "b");
+  std::filesystem::create_symlink("../b/editor.png", dir / "a/editor.png");
+  const CliResult toLink = RunCli(kExe, Editor({"-o", (dir / "a/editor.png").string()}));
+  ASSERT_EQ(toLink.exitCode, 0) << toLink.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a/editor.png"));
+  auto fromLink = LICE_LoadPNG((dir / "b/editor.png").c_str());
+  ASSERT_NE(fromLink, nullptr);
+  EXPECT_EQ(DifferentPixels(*fromLink, *expected), 0);
+}
+
+TEST(EditorCommand, FullDeviceIsAnOutputErrorAndStaysADevice) {
+  TempDir dir;
+  std::string why;
+  const std::filesystem::path full = SafeDevice(dir, "full", 1, 7, &why);
+  if (full.empty()) GTEST_SKIP() << why;
+  const CliResult r = RunCli(kExe, Editor({"-o", full.string()}));
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: cannot write '" + full.string() + "': No space left on device\n");
+  EXPECT_TRUE(IsDevice(full, 1, 7));
 }
 
 TEST(EditorCommand, UnwritableOutputIsAnOutputError) {

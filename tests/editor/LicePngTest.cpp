@@ -5,8 +5,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/TestFiles.h"
+#include "tests/host/SpecialFiles.h"
 #include "tests/support/CountingAllocation.h"
 
 namespace {
@@ -323,6 +329,42 @@ TEST(PngWrite, WrittenBitmapReadsBackUnchanged) {
   ASSERT_EQ(back->getWidth(), 3);
   ASSERT_EQ(back->getHeight(), 2);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(back->getPixel(i % 3, i / 3), px[i]) << i;
+}
+
+TEST(PngWrite, StreamTakesTheImageAndStaysOpen) {
+  TempDir dir;
+  LICE_IBitmap bmp;
+  ASSERT_TRUE(bmp.resize(2, 3));
+  for (int i = 0; i < 6; ++i) bmp.setPixel(i % 2, i / 2, LICE_RGBA(10 * i, 255 - i, 3 * i, 200 + i));
+  const std::string path = (dir / "stream.png").string();
+  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_TRUE(LICE_WritePNGToStream(fp, bmp));
+  EXPECT_EQ(std::fputc('x', fp), 'x');  // still open: a byte after the image
+  EXPECT_EQ(std::fclose(fp), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.back(), 'x');
+  bytes.pop_back();
+  std::ofstream(path, std::ios::binary) << bytes;
+  auto back = LICE_LoadPNG(path.c_str());
+  ASSERT_NE(back, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(back->getPixel(i % 2, i / 2), bmp.getPixel(i % 2, i / 2)) << i;
+}
+
+TEST(PngWrite, StreamThatCannotTakeTheImageFails) {
+  TempDir dir;
+  std::string why;
+  const std::filesystem::path full = SafeDevice(dir, "full", 1, 7, &why);
+  if (full.empty()) GTEST_SKIP() << why;
+  LICE_IBitmap bmp;
+  ASSERT_TRUE(bmp.resize(4, 4));
+  std::FILE* fp = std::fopen(full.c_str(), "wb");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_FALSE(LICE_WritePNGToStream(fp, bmp));
+  std::fclose(fp);
+  EXPECT_FALSE(LICE_WritePNGToStream(nullptr, bmp));
 }
 
 TEST(PngWrite, UnwritablePathFailsAndEmptyBitmapIsRefused) {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "host/HostError.h"
+#include "tests/host/SpecialFiles.h"
 #include "tests/host/TempDir.h"
+#include "tests/support/NameFromWhat.h"
 
 namespace {
 
@@ -63,16 +68,203 @@ TEST(AtomicFile, MissingFolderIsAnOutputError) {
   }
 }
 
-TEST(AtomicFile, DestinationThatIsAFolderFailsAtCommitAndLeavesNothingBehind) {
+TEST(AtomicFile, DestinationThatIsAFolderIsRefusedAtOnceAndLeavesNothingBehind) {
   TempDir dir;
   std::filesystem::create_directory(dir / "taken");
-  {
+  try {
     bmhost::AtomicFile file(dir / "taken");
-    file.Write("x");
-    EXPECT_THROW(file.Commit(), bmhost::HostError);
+    FAIL() << "expected an error";
+  } catch (const bmhost::HostError& e) {
+    EXPECT_EQ(e.Code(), bmhost::ExitCode::kOutput);
+    EXPECT_EQ(std::string(e.what()), "output file '" + (dir / "taken").string() + "' is a directory");
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken"));
   EXPECT_EQ(dir.Count(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Symbolic links: the file a link leads to is written, the link stays.
+
+struct LinkCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> links;  // link name -> what it holds ({DIR}: the test folder)
+  std::string name;                                        // the name written to
+  std::string target;                                      // the file it leads to
+  bool targetExists;                                       // holds "old" before
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+
+class AtomicFileLink : public ::testing::TestWithParam<LinkCase> {
+ protected:
+  void SetUp() override {
+    const LinkCase& c = GetParam();
+    std::filesystem::create_directory(dir / "a");
+    std::filesystem::create_directory(dir / "b");
+    if (c.targetExists) WriteFileText(dir / c.target, "old");
+    for (const auto& [link, to] : c.links) std::filesystem::create_symlink(Holds(to), dir / link);
+  }
+  std::string Holds(std::string to) const {
+    const size_t p = to.find("{DIR}");
+    if (p != std::string::npos) to.replace(p, 5, dir.Path().string());
+    return to;
+  }
+  static void WriteFileText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  // Names in both folders, so that a temporary file left anywhere shows.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const char* sub : {"a", "b"})
+      for (const auto& e : std::filesystem::directory_iterator(dir / sub))
+        names.push_back(std::string(sub) + "/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void ExpectLinksUnchanged() const {
+    for (const auto& [link, to] : GetParam().links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+      EXPECT_EQ(std::filesystem::read_symlink(dir / link).string(), Holds(to)) << link;
+    }
+  }
+  TempDir dir;
+};
+
+TEST_P(AtomicFileLink, CommitWritesTheTargetThroughATemporaryFileBesideIt) {
+  const LinkCase& c = GetParam();
+  std::vector<std::string> expected = Entries();
+  if (!c.targetExists) expected.push_back(c.target);
+  std::sort(expected.begin(), expected.end());
+  {
+    bmhost::AtomicFile file(dir / c.name);
+    file.Write("new");
+    EXPECT_TRUE(std::filesystem::equivalent(file.TemporaryPath().parent_path(), (dir / c.target).parent_path()))
+        << file.TemporaryPath();
+    file.Commit();
+  }
+  EXPECT_EQ(ReadAll(dir / c.target), "new");
+  ExpectLinksUnchanged();
+  EXPECT_EQ(Entries(), expected);
+}
+
+TEST_P(AtomicFileLink, WithoutCommitTheTargetAndTheLinksStayAsTheyWere) {
+  const LinkCase& c = GetParam();
+  const std::vector<std::string> before = Entries();
+  {
+    bmhost::AtomicFile file(dir / c.name);
+    file.Write("partial");
+  }
+  if (c.targetExists) {
+    EXPECT_EQ(ReadAll(dir / c.target), "old");
+  }
+  ExpectLinksUnchanged();
+  EXPECT_EQ(Entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, AtomicFileLink,
+    ::testing::Values(LinkCase{"LinkBesideItsTarget", {{"a/out", "t"}}, "a/out", "a/t", true},
+                      LinkCase{"LinkToAnotherFolder", {{"a/out", "../b/t"}}, "a/out", "b/t", true},
+                      LinkCase{"AbsoluteLink", {{"a/out", "{DIR}/b/t"}}, "a/out", "b/t", true},
+                      LinkCase{"ChainOfLinks", {{"a/out", "mid"}, {"a/mid", "../b/t"}}, "a/out", "b/t", true},
+                      LinkCase{"LinkToNothingCreatesItsTarget", {{"a/out", "../b/new"}}, "a/out", "b/new", false}),
+    NameFromWhat());
+
+TEST(AtomicFile, LinkToAFolderThatDoesNotExistNamesTheLinkAndItsTarget) {
+  TempDir dir;
+  std::filesystem::create_symlink("nowhere/t", dir / "out");
+  try {
+    bmhost::AtomicFile file(dir / "out");
+    FAIL() << "expected an error";
+  } catch (const bmhost::HostError& e) {
+    EXPECT_EQ(e.Code(), bmhost::ExitCode::kOutput);
+    EXPECT_EQ(std::string(e.what()), "output file '" + (dir / "out").string() + "' (a link to '" +
+                                         (dir / "nowhere/t").string() +
+                                         "') cannot be created: No such file or directory");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out"));
+  EXPECT_EQ(dir.Count(), 1u);
+}
+
+TEST(AtomicFile, LoopOfLinksIsAnOutputError) {
+  TempDir dir;
+  std::filesystem::create_symlink("two", dir / "one");
+  std::filesystem::create_symlink("one", dir / "two");
+  EXPECT_THROW(bmhost::AtomicFile(dir / "one"), bmhost::HostError);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "one"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "two"));
+  EXPECT_EQ(dir.Count(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// FIFOs and devices are written where they stand, never replaced.
+
+TEST(AtomicFile, FifoGetsEverythingAtCommitAndStaysAFifo) {
+  TempDir dir;
+  FifoReader reader(dir / "fifo");
+  {
+    bmhost::AtomicFile file(reader.Path());
+    EXPECT_TRUE(file.TemporaryPath().empty());
+    file.Write("first ");
+    file.Write("second");
+    file.Commit();
+  }
+  EXPECT_EQ(reader.Take(), "first second");
+  EXPECT_TRUE(IsFifo(dir / "fifo"));
+  EXPECT_EQ(dir.Count(), 1u);
+}
+
+TEST(AtomicFile, FifoGetsNothingWithoutCommit) {
+  TempDir dir;
+  FifoReader reader(dir / "fifo");
+  {
+    bmhost::AtomicFile file(reader.Path());
+    file.Write("partial");
+  }
+  EXPECT_EQ(reader.Take(), "");
+  EXPECT_TRUE(IsFifo(dir / "fifo"));
+  EXPECT_EQ(dir.Count(), 1u);
+}
+
+TEST(AtomicFile, LinkToAFifoWritesTheFifoAndKeepsTheLink) {
+  TempDir dir;
+  FifoReader reader(dir / "fifo");
+  std::filesystem::create_symlink("fifo", dir / "out");
+  bmhost::WriteFileAtomically(dir / "out", "through the link");
+  EXPECT_EQ(reader.Take(), "through the link");
+  EXPECT_TRUE(IsFifo(dir / "fifo"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out"));
+  EXPECT_EQ(dir.Count(), 2u);
+}
+
+constexpr unsigned kMemoryDevices = 1, kNull = 3, kFull = 7;  // Linux device numbers of null and full
+
+TEST(AtomicFile, NullDeviceTakesTheContentAndStaysADevice) {
+  TempDir dir;
+  std::string why;
+  const std::filesystem::path null = SafeDevice(dir, "null", kMemoryDevices, kNull, &why);
+  if (null.empty()) GTEST_SKIP() << why;
+  const size_t entries = dir.Count();
+  bmhost::WriteFileAtomically(null, "discarded");
+  EXPECT_TRUE(IsDevice(null, kMemoryDevices, kNull));
+  EXPECT_EQ(dir.Count(), entries);
+}
+
+TEST(AtomicFile, FullDeviceIsAnOutputErrorAndStaysADevice) {
+  TempDir dir;
+  std::string why;
+  const std::filesystem::path full = SafeDevice(dir, "full", kMemoryDevices, kFull, &why);
+  if (full.empty()) GTEST_SKIP() << why;
+  const size_t entries = dir.Count();
+  try {
+    bmhost::WriteFileAtomically(full, "no room");
+    FAIL() << "expected an error";
+  } catch (const bmhost::HostError& e) {
+    EXPECT_EQ(e.Code(), bmhost::ExitCode::kOutput);
+    EXPECT_EQ(std::string(e.what()), "output file '" + full.string() + "' cannot be written: No space left on device");
+  }
+  EXPECT_TRUE(IsDevice(full, kMemoryDevices, kFull));
+  EXPECT_EQ(dir.Count(), entries);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/host/CliRunner.h"
+#include "tests/host/SpecialFiles.h"
 #include "tests/host/TempDir.h"
 
 #ifndef BRINDLEMOOR_EXE
@@ -269,6 +270,124 @@ TEST_F(RenderOptionsFixture, SummaryReportsLevelsOfInputAndOutput) {
 }
 
 // ---------------------------------------------------------------------------
+// Outputs that are not plain files: links are followed, FIFOs and devices are
+// written where they stand; none is ever replaced by a file.
+
+constexpr unsigned kMemoryDevices = 1, kNull = 3, kFull = 7;  // Linux device numbers of null and full
+
+class RenderToSpecialFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteInput(dir / "in.wav", 2, 44100, 30000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    fs::create_directory(dir / "a");
+    fs::create_directory(dir / "b");
+    const CliResult r = RunCli(kExe, Render({In(), "-o", (dir / "reference.wav").string()}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    reference = ReadAudio(dir / "reference.wav").samples;
+    ASSERT_FALSE(reference.empty());
+  }
+  std::string In() const { return (dir / "in.wav").string(); }
+  size_t Entries(const char* sub) const {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / sub)) ++n;
+    return n;
+  }
+  TempDir dir;
+  std::vector<float> reference;  // samples of in.wav rendered to a plain file
+};
+
+TEST_F(RenderToSpecialFile, LinkToAnotherFolderWritesItsTargetAndStaysALink) {
+  WriteText(dir / "b/t.wav", "old");
+  fs::create_symlink("../b/t.wav", dir / "a/out.wav");
+  const CliResult r = RunCli(kExe, Render({In(), "-o", (dir / "a/out.wav").string()}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "a/out.wav"));
+  EXPECT_EQ(fs::read_symlink(dir / "a/out.wav"), "../b/t.wav");
+  EXPECT_EQ(ReadAudio(dir / "b/t.wav").samples, reference);
+  EXPECT_EQ(Entries("a"), 1u);
+  EXPECT_EQ(Entries("b"), 1u);
+}
+
+TEST_F(RenderToSpecialFile, LinkToNothingCreatesItsTarget) {
+  fs::create_symlink("../b/new.wav", dir / "a/out.wav");
+  const CliResult r = RunCli(kExe, Render({In(), "-o", (dir / "a/out.wav").string()}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "a/out.wav"));
+  EXPECT_EQ(ReadAudio(dir / "b/new.wav").samples, reference);
+  EXPECT_EQ(Entries("a"), 1u);
+  EXPECT_EQ(Entries("b"), 1u);
+}
+
+TEST_F(RenderToSpecialFile, FifoGetsTheWholeWavAndStaysAFifo) {
+  FifoReader reader(dir / "fifo");
+  const CliResult r = RunCli(kExe, Render({In(), "-o", reader.Path().string()}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  WriteText(dir / "from-fifo.wav", reader.Take());
+  EXPECT_TRUE(IsFifo(dir / "fifo"));
+  EXPECT_EQ(ReadAudio(dir / "from-fifo.wav").samples, reference);
+}
+
+TEST_F(RenderToSpecialFile, FifoWhoseReaderLeavesIsAnOutputError) {
+  FifoReader leaver(dir / "fifo", FifoReader::Reads::kNothing);
+  const CliResult r = RunCli(kExe, Render({In(), "-o", (dir / "fifo").string()}));
+  leaver.Take();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.err, "brindlemoor: output file '" + (dir / "fifo").string() + "' cannot be written: Broken pipe\n");
+  EXPECT_TRUE(IsFifo(dir / "fifo"));
+}
+
+TEST_F(RenderToSpecialFile, NullDeviceTakesTheRenderAndStaysADevice) {
+  std::string why;
+  const fs::path null = SafeDevice(dir, "null", kMemoryDevices, kNull, &why);
+  if (null.empty()) GTEST_SKIP() << why;
+  const CliResult r = RunCli(kExe, Render({In(), "-o", null.string()}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(IsDevice(null, kMemoryDevices, kNull));
+}
+
+TEST_F(RenderToSpecialFile, FullDeviceIsAnOutputErrorAndStaysADevice) {
+  std::string why;
+  const fs::path full = SafeDevice(dir, "full", kMemoryDevices, kFull, &why);
+  if (full.empty()) GTEST_SKIP() << why;
+  const size_t entries = dir.Count();
+  const CliResult r = RunCli(kExe, Render({In(), "-o", full.string()}));
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.err,
+            "brindlemoor: cannot write output file '" + full.string() + "': System error : No space left on device.\n");
+  EXPECT_TRUE(IsDevice(full, kMemoryDevices, kFull));
+  EXPECT_EQ(dir.Count(), entries);
+}
+
+TEST_F(RenderToSpecialFile, SavedStateGoesThroughALinkAndIntoAFifo) {
+  fs::create_symlink("../b/s.aupreset", dir / "a/s.aupreset");
+  const CliResult toLink = RunCli(kExe, Render({In(), "-o", (dir / "out.wav").string(), "--set", "DRIVE=7",
+                                                "--save-state", (dir / "a/s.aupreset").string()}));
+  ASSERT_EQ(toLink.exitCode, 0) << toLink.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "a/s.aupreset"));
+  const std::string state = ReadText(dir / "b/s.aupreset");
+  EXPECT_NE(state.find("<key>data</key>"), std::string::npos) << state;
+
+  FifoReader reader(dir / "fifo");
+  const CliResult toFifo = RunCli(kExe, Render({In(), "-o", (dir / "out2.wav").string(), "--set", "DRIVE=7",
+                                                "--save-state", reader.Path().string()}));
+  ASSERT_EQ(toFifo.exitCode, 0) << toFifo.err;
+  EXPECT_EQ(reader.Take(), state);
+  EXPECT_TRUE(IsFifo(dir / "fifo"));
+}
+
+TEST_F(RenderToSpecialFile, SavedStateOnAFullDeviceIsAnOutputErrorAndWritesNoOutput) {
+  std::string why;
+  const fs::path full = SafeDevice(dir, "full", kMemoryDevices, kFull, &why);
+  if (full.empty()) GTEST_SKIP() << why;
+  const CliResult r = RunCli(kExe, Render({In(), "-o", (dir / "out.wav").string(), "--save-state", full.string()}));
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.err, "brindlemoor: output file '" + full.string() + "' cannot be written: No space left on device\n");
+  EXPECT_TRUE(IsDevice(full, kMemoryDevices, kFull));
+  EXPECT_FALSE(fs::exists(dir / "out.wav"));
+}
+
+// ---------------------------------------------------------------------------
 // info
 
 TEST(Info, DescribesTheComponentItsParametersAndPreset) {
@@ -396,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutputFolderMissing", Render({"{IN}", "-o", "{DIR}/nowhere/out.wav"}), 5,
                   "output file '{DIR}/nowhere/out.wav' cannot be created: No such file or directory"},
         ErrorCase{"OutputIsAFolder", Render({"{IN}", "-o", "{DIR}/empty.component"}), 5,
-                  "output file '{DIR}/empty.component' cannot be replaced: Is a directory"},
+                  "output file '{DIR}/empty.component' is a directory"},
         ErrorCase{"StateOutputFolderMissing",
                   Render({"{IN}", "-o", "{DIR}/out.wav", "--save-state", "{DIR}/nowhere/s.aupreset"}), 5,
                   "output file '{DIR}/nowhere/s.aupreset' cannot be created: No such file or directory"},

@@ -1,0 +1,56 @@
+#include "host/FileIdentity.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace bmhost {
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // as many links as the kernel follows in one name
+
+// The name made absolute, "." and ".." resolved through the folders that exist.
+std::filesystem::path Normal(const std::filesystem::path& name) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(name, ec);
+  if (!ec) return p;
+  p = std::filesystem::absolute(name, ec);
+  return ec ? name.lexically_normal() : p.lexically_normal();
+}
+
+}  // namespace
+
+std::filesystem::path FollowLinks(const std::filesystem::path& name, std::error_code& ec) {
+  ec.clear();
+  std::filesystem::path p = name;
+  for (int links = 0;; ++links) {
+    struct stat st{};
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Normal(p);
+    if (links == kMaxLinks) {
+      ec = std::error_code(ELOOP, std::generic_category());
+      return name;
+    }
+    const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+    if (ec) return name;
+    // A relative link is relative to the folder holding it. The folder part is
+    // kept as it is (not simplified) so that ".." after a linked folder means
+    // what the kernel takes it to mean.
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa{}, sb{};
+  const bool hasA = stat(a.c_str(), &sa) == 0;
+  const bool hasB = stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA || hasB) return false;
+  std::error_code ea, eb;
+  const std::filesystem::path ta = FollowLinks(a, ea);
+  const std::filesystem::path tb = FollowLinks(b, eb);
+  if (ea || eb) return Normal(a) == Normal(b);
+  return ta == tb;
+}
+
+}  // namespace bmhost
