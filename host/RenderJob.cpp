@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "host/AtomicFile.h"
 #include "host/AudioSource.h"
 #include "host/Component.h"
 #include "host/DemoSynth.h"
+#include "host/FileIdentity.h"
 #include "host/HostError.h"
 #include "host/Interrupt.h"
 #include "host/OversamplingFactor.h"
@@ -20,14 +20,6 @@ namespace bmhost {
 
 namespace {
 
-// True when both names lead to one file, whether or not it exists yet.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
-  const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
-  const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
-  return ea || eb ? a == b : pa == pb;
-}
-
 void CheckOptions(const RenderOptions& o) {
   if (o.block < 1 || o.block > kMaxBlock)
     throw HostError(ExitCode::kUsage, "--block must be between 1 and " + std::to_string(kMaxBlock) + ", got " +
@@ -36,6 +28,17 @@ void CheckOptions(const RenderOptions& o) {
     throw HostError(ExitCode::kUsage, "--rate must be between " + std::to_string(kMinRate) + " and " +
                                           std::to_string(kMaxRate) + " Hz, got " + std::to_string(o.demoRate));
   if (o.output.empty()) throw HostError(ExitCode::kUsage, "no output file given (-o OUT.wav)");
+  // However a name is spelled (links, hard links, "." and ".."), nothing written
+  // may be a file read or another file written.
+  if (!o.input.empty() && SameFile(o.input, o.output))
+    throw HostError(ExitCode::kUsage,
+                    "-o names the input file '" + o.input + "'; give the output a file of its own");
+  if (!o.stateOut.empty() && !o.input.empty() && SameFile(o.input, o.stateOut))
+    throw HostError(ExitCode::kUsage,
+                    "--save-state names the input file '" + o.input + "'; give the state a file of its own");
+  if (!o.stateIn.empty() && SameFile(o.stateIn, o.output))
+    throw HostError(ExitCode::kUsage,
+                    "-o names the --state file '" + o.stateIn + "'; give the output a file of its own");
   if (!o.stateOut.empty() && SameFile(o.output, o.stateOut))
     throw HostError(ExitCode::kUsage, "--save-state names the output file '" + o.output +
                                           "'; give the state a file of its own");

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -445,6 +446,18 @@ void PrepareErrorFiles(const TempDir& dir) {
   fs::create_directories(dir / "empty.component");
   fs::remove(dir / "good.wav");
   WriteText(dir / "out.wav", "previous output");
+  // Other names for the input and the output.
+  fs::create_symlink("in.wav", dir / "inlink.wav");
+  fs::create_hard_link(dir / "in.wav", dir / "inhard.wav");
+  fs::create_hard_link(dir / "out.wav", dir / "outhard.wav");
+}
+
+// The content of every file in dir (links followed), by name.
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir.Path()))
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadText(e.path());
+  return files;
 }
 
 class RenderError : public ::testing::TestWithParam<ErrorCase> {
@@ -458,6 +471,7 @@ TEST_P(RenderError, EndsWithOneLineAndItsStatusAndLeavesTheOutputAlone) {
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(Expand(a, dir.Path()));
   const size_t filesBefore = dir.Count();
+  const std::map<std::string, std::string> contentsBefore = Contents(dir);
 
   const CliResult r = RunCli(kExe, args);
   EXPECT_EQ(r.signal, 0);
@@ -465,7 +479,8 @@ TEST_P(RenderError, EndsWithOneLineAndItsStatusAndLeavesTheOutputAlone) {
   EXPECT_EQ(r.err, "brindlemoor: " + Expand(c.message, dir.Path()) + "\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadText(dir / "out.wav"), "previous output");
-  EXPECT_EQ(dir.Count(), filesBefore);  // nothing created, no temporary file left
+  EXPECT_EQ(Contents(dir), contentsBefore);  // the input and every other file as they were
+  EXPECT_EQ(dir.Count(), filesBefore);       // nothing created, no temporary file left
 }
 
 const std::string kKnown =
@@ -516,6 +531,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "output file '{DIR}/nowhere/out.wav' cannot be created: No such file or directory"},
         ErrorCase{"OutputIsAFolder", Render({"{IN}", "-o", "{DIR}/empty.component"}), 5,
                   "output file '{DIR}/empty.component' is a directory"},
+        ErrorCase{"OutputIsTheInputByAnotherPath", Render({"{IN}", "-o", "{DIR}/empty.component/../in.wav"}), 2,
+                  "-o names the input file '{DIR}/in.wav'; give the output a file of its own"},
+        ErrorCase{"OutputIsALinkToTheInput", Render({"{IN}", "-o", "{DIR}/inlink.wav"}), 2,
+                  "-o names the input file '{DIR}/in.wav'; give the output a file of its own"},
+        ErrorCase{"OutputIsAHardLinkToTheInput", Render({"{IN}", "-o", "{DIR}/inhard.wav"}), 2,
+                  "-o names the input file '{DIR}/in.wav'; give the output a file of its own"},
+        ErrorCase{"InputIsALinkToTheOutput", Render({"{DIR}/inlink.wav", "-o", "{IN}"}), 2,
+                  "-o names the input file '{DIR}/inlink.wav'; give the output a file of its own"},
+        ErrorCase{"OutputIsTheStateRead",
+                  Render({"{IN}", "-o", "{DIR}/./good.aupreset", "--state", "{DIR}/good.aupreset"}), 2,
+                  "-o names the --state file '{DIR}/good.aupreset'; give the output a file of its own"},
+        ErrorCase{"StateOutputIsTheInput",
+                  Render({"{IN}", "-o", "{DIR}/out.wav", "--save-state", "{DIR}/inhard.wav"}), 2,
+                  "--save-state names the input file '{DIR}/in.wav'; give the state a file of its own"},
+        ErrorCase{"StateOutputIsAHardLinkToTheOutput",
+                  Render({"{IN}", "-o", "{DIR}/out.wav", "--save-state", "{DIR}/outhard.wav"}), 2,
+                  "--save-state names the output file '{DIR}/out.wav'; give the state a file of its own"},
         ErrorCase{"StateOutputFolderMissing",
                   Render({"{IN}", "-o", "{DIR}/out.wav", "--save-state", "{DIR}/nowhere/s.aupreset"}), 5,
                   "output file '{DIR}/nowhere/s.aupreset' cannot be created: No such file or directory"},
