@@ -183,6 +183,7 @@ void AddEditorCommand(CLI::App& app) {
        3},
   };
   cmd->callback([cmd] {
+    if (o.output.empty()) throw HostError(ExitCode::kUsage, "empty file name for -o");
     // Mouse events in the order given on the command line, checked before
     // the component is opened.
     std::vector<MouseEvent> events;

@@ -25,23 +25,37 @@ int Fail(bmhost::ExitCode code, std::string message) {
   return static_cast<int>(code);
 }
 
+// A file name given on the command line must name something: an empty one
+// would otherwise read as "not given" (for the input, the demo).
+void RequireName(const CLI::Option* option, const std::string& value, const std::string& message) {
+  if (option->count() > 0 && value.empty()) throw bmhost::HostError(bmhost::ExitCode::kUsage, message);
+}
+
 void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
   CLI::App* cmd = app.add_subcommand("render", "Render an audio file (or the built-in demo) through the effect");
-  cmd->add_option("input", o.input, "Input audio file, mono or stereo (default: the built-in demo)")
-      ->type_name("FILE");
-  cmd->add_option("-o,--output", o.output, "Output WAV file, 32-bit float")->required()->type_name("FILE");
+  CLI::Option* input =
+      cmd->add_option("input", o.input, "Input audio file, mono or stereo (default: the built-in demo)")
+          ->type_name("FILE");
+  CLI::Option* output =
+      cmd->add_option("-o,--output", o.output, "Output WAV file, 32-bit float")->required()->type_name("FILE");
   cmd->add_option("--component", o.component, "Component bundle")->capture_default_str()->type_name("DIR");
   cmd->add_option("--block", o.block, "Frames per render call")->capture_default_str()->type_name("N");
   cmd->add_option("--set", o.settings, "Set a parameter: NAME=VALUE (name in any case, _ for space, or id)")
       ->allow_extra_args(false)
       ->type_name("NAME=VALUE");
   cmd->add_flag("--offline", o.offline, "Declare offline rendering (top oversampling factor)");
-  cmd->add_option("--state", o.stateIn, "Restore a saved state (.aupreset) before --set")->type_name("FILE");
-  cmd->add_option("--save-state", o.stateOut, "Save the state (.aupreset) after rendering")->type_name("FILE");
+  CLI::Option* stateIn =
+      cmd->add_option("--state", o.stateIn, "Restore a saved state (.aupreset) before --set")->type_name("FILE");
+  CLI::Option* stateOut =
+      cmd->add_option("--save-state", o.stateOut, "Save the state (.aupreset) after rendering")->type_name("FILE");
   CLI::Option* rate = cmd->add_option("--rate", o.demoRate, "Sample rate of the demo, Hz")
                           ->capture_default_str()
                           ->type_name("HZ");
-  cmd->callback([&o, rate] {
+  cmd->callback([&o, rate, input, output, stateIn, stateOut] {
+    RequireName(input, o.input, "empty input file name; leave it out to render the demo");
+    RequireName(output, o.output, "empty file name for -o");
+    RequireName(stateIn, o.stateIn, "empty file name for --state");
+    RequireName(stateOut, o.stateOut, "empty file name for --save-state");
     if (!o.input.empty() && rate->count() > 0)
       throw bmhost::HostError(bmhost::ExitCode::kUsage, "--rate applies only to the demo, not to an input file");
     o.showProgress = isatty(STDERR_FILENO) != 0;

@@ -146,6 +146,12 @@ TEST(EditorCommand, FullDeviceIsAnOutputErrorAndStaysADevice) {
   EXPECT_TRUE(IsDevice(full, 1, 7));
 }
 
+TEST(EditorCommand, EmptyOutputNameIsAUsageError) {
+  const CliResult r = RunCli(kExe, Editor({"-o", ""}));
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: empty file name for -o\n");
+}
+
 TEST(EditorCommand, UnwritableOutputIsAnOutputError) {
   const CliResult r = RunCli(kExe, Editor({"-o", "/no/such/folder/editor.png"}));
   EXPECT_EQ(r.exitCode, 5) << r.err;
