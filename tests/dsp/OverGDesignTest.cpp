@@ -38,8 +38,8 @@ TEST_P(OverGDesignListedRow, DesignReproducesTheFixedRow)
 INSTANTIATE_TEST_SUITE_P(Factors, OverGDesignListedRow, ::testing::ValuesIn(kListedFactors));
 
 struct SelectivityCase {
-  double rp;
-  double rs;
+  const char* rp;  // decimal text
+  int rs;
   long long tenDigits;  // k times 1e10, rounded
 };
 void PrintTo(const SelectivityCase& c, std::ostream* os) { *os << "Rp " << c.rp << " dB, Rs " << c.rs << " dB"; }
@@ -49,28 +49,37 @@ class OverGDesignSelectivity : public ::testing::TestWithParam<SelectivityCase> 
 TEST_P(OverGDesignSelectivity, MatchesTenDigits)
 {
   const SelectivityCase c = GetParam();
-  const Real k = Selectivity(c.rp, c.rs);
+  const Real k = Selectivity(Real(c.rp), Real(c.rs));
   EXPECT_EQ(static_cast<long long>(round(k * Real(1e10))), c.tenDigits);
 }
 
 INSTANTIATE_TEST_SUITE_P(RippleAndAttenuation, OverGDesignSelectivity,
-                         ::testing::Values(SelectivityCase{0.42, 98, 5158051977},
-                                           SelectivityCase{0.42, 86, 6068570662},
-                                           SelectivityCase{0.42, 83, 6306634108},
-                                           SelectivityCase{0.42, 82, 6386632870},
-                                           SelectivityCase{0.42, 81, 6466899137},
-                                           SelectivityCase{0.42, 80, 6547397797},
-                                           SelectivityCase{0.43, 80, 6556045431}));
+                         ::testing::Values(SelectivityCase{"0.42", 98, 5158051977},
+                                           SelectivityCase{"0.42", 86, 6068570662},
+                                           SelectivityCase{"0.42", 83, 6306634108},
+                                           SelectivityCase{"0.42", 82, 6386632870},
+                                           SelectivityCase{"0.42", 81, 6466899137},
+                                           SelectivityCase{"0.42", 80, 6547397797},
+                                           SelectivityCase{"0.43", 80, 6556045431}));
 
-TEST(OverGDesign, RowTargetssFollowTheFactor)
+TEST(OverGDesign, RowTargetsFollowTheFactor)
 {
   EXPECT_EQ(TargetsFor(2).rsDb, 98);
   EXPECT_EQ(TargetsFor(7).rsDb, 81);
   EXPECT_EQ(TargetsFor(8).rsDb, 80);
-  EXPECT_EQ(TargetsFor(32).rpDb, 0.42);
-  EXPECT_EQ(TargetsFor(33).rpDb, 0.43);
   EXPECT_THROW(TargetsFor(1), std::out_of_range);
   EXPECT_THROW(TargetsFor(65), std::out_of_range);
+}
+
+// The design runs with the ripple as the decimal number of decibels, not with
+// the double nearest to it (0.42 as a double is 0.41999999999999998446...).
+TEST(OverGDesign, RippleIsTheExactDecimal)
+{
+  const Real hundredths(100);
+  for (std::uint32_t N = 2; N <= 64; ++N) {
+    const Real expected = Real(N <= 32 ? 42 : 43) / hundredths;
+    EXPECT_EQ(TargetsFor(N).rpDb, expected) << "N = " << N;
+  }
 }
 
 // Response checks on the stored rows, through their exact transfer functions.
@@ -86,7 +95,7 @@ TEST_P(OverGStoredRow, RippleDepthAtThePassbandEdge)
 {
   const std::uint32_t N = GetParam();
   const double edge = static_cast<double>(ResponseDb(kOverGSets[N - 2], N, 19.0L / 24.0L));
-  EXPECT_NEAR(edge, -TargetsFor(N).rpDb, 0.007);
+  EXPECT_NEAR(edge, -static_cast<double>(TargetsFor(N).rpDb), 0.007);
 }
 
 TEST_P(OverGStoredRow, PolesInsideTheUnitCircle)
@@ -111,7 +120,7 @@ TEST_P(OverGStoredRow, StopbandAtLeastRsDown)
 {
   const std::uint32_t N = GetParam();
   const OverGRow& row = kOverGSets[N - 2];
-  const long double limit = -TargetsFor(N).rsDb + 0.05L;
+  const long double limit = -static_cast<long double>(TargetsFor(N).rsDb) + 0.05L;
   // Fine steps over the stopband ripples near the host's Nyquist frequency,
   // coarser ones up to the oversampled Nyquist frequency (N host Nyquist).
   long double worst = -1000, worstAt = 0;

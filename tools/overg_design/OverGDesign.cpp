@@ -48,7 +48,7 @@ std::vector<Cx> Expand(const std::vector<Cx>& roots)
 }
 
 // Discrimination squared: (10^(Rp/10) - 1) / (10^(Rs/10) - 1).
-Real EpsilonSquared(double db) { return pow(Real(10), Real(db) / 10) - 1; }
+Real EpsilonSquared(const Real& db) { return pow(Real(10), db / 10) - 1; }
 
 struct Prototype {
   std::vector<Cx> zeros;  // six finite zeros on the imaginary axis
@@ -56,7 +56,7 @@ struct Prototype {
 };
 
 // Normalised order-7 elliptic analog low-pass, passband edge 1 rad/s.
-Prototype AnalogPrototype(double rpDb, double rsDb)
+Prototype AnalogPrototype(const Real& rpDb, const Real& rsDb)
 {
   using boost::math::ellint_1;
   using boost::math::jacobi_elliptic;
@@ -122,16 +122,17 @@ std::string Shortest(double v)
 RowTargets TargetsFor(std::uint32_t N)
 {
   if (N < kOverGMinFactor || N > kOverGMaxFactor) throw std::out_of_range("factor outside 2..64");
-  if (N == 2) return {0.42, 98};
-  if (N == 3) return {0.42, 86};
-  if (N == 4) return {0.42, 83};
-  if (N == 5) return {0.42, 82};
-  if (N <= 7) return {0.42, 81};
-  if (N <= 32) return {0.42, 80};
-  return {0.43, 80};
+  const Real rp042("0.42"), rp043("0.43");
+  if (N == 2) return {rp042, 98};
+  if (N == 3) return {rp042, 86};
+  if (N == 4) return {rp042, 83};
+  if (N == 5) return {rp042, 82};
+  if (N <= 7) return {rp042, 81};
+  if (N <= 32) return {rp042, 80};
+  return {rp043, 80};
 }
 
-Real Selectivity(double rpDb, double rsDb)
+Real Selectivity(const Real& rpDb, const Real& rsDb)
 {
   using boost::math::ellint_1;
   // Degree equation through the nome: q = q1^(1/7), q1 = exp(-pi K'(k1)/K(k1)),

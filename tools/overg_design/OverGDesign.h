@@ -20,15 +20,17 @@ using Real = boost::multiprecision::cpp_bin_float_50;
 inline constexpr int kOrder = 7;
 
 // Passband ripple and stopband attenuation of the row of factor N, in dB.
+// Both are exact decimals (0.42 dB, not the double nearest to it), read from
+// their decimal text.
 struct RowTargets {
-  double rpDb;
-  double rsDb;
+  Real rpDb;
+  Real rsDb;
 };
 RowTargets TargetsFor(std::uint32_t N);
 
 // Selectivity k (passband edge / stopband edge of the analog prototype) of the
 // order-7 elliptic prototype with ripple rpDb and attenuation rsDb.
-Real Selectivity(double rpDb, double rsDb);
+Real Selectivity(const Real& rpDb, const Real& rsDb);
 
 // The row of factor N (2..64) in extended precision: a1..a7, b0..b3.
 std::array<Real, kOverGRowSize> DesignRowExtended(std::uint32_t N);
