@@ -57,8 +57,9 @@ void RestoreStateFile(AUHost& host, const std::string& path) {
   if (!std::filesystem::exists(path, ec)) Bad(path, "does not exist");
   if (std::filesystem::is_directory(path, ec)) Bad(path, "is a directory");
   if (!std::ifstream(path, std::ios::binary)) Bad(path, "cannot be read");
-  PlistHandle state(ReadClassInfoFile(path, nullptr));
-  if (!state) Bad(path, "is not a property list");
+  std::string problem;
+  PlistHandle state(ReadClassInfoFile(path, &problem));
+  if (!state) Bad(path, problem);
 
   // Check the file against what the running component saves itself, so that the
   // message can say what is wrong; the component checks again when it takes it.

@@ -187,9 +187,9 @@ HostStatus AUHost::SaveStateFile(const std::string& path) {
 }
 
 HostStatus AUHost::RestoreStateFile(const std::string& path) {
-  std::string error;
-  PlistHandle state(ReadClassInfoFile(path, &error));
-  if (!state) return {kAudioUnitErr_InvalidFile, error};
+  std::string problem;
+  PlistHandle state(ReadClassInfoFile(path, &problem));
+  if (!state) return {kAudioUnitErr_InvalidFile, path + " " + problem};
   HostStatus s = RestoreState(static_cast<plist_t>(state.get()));
   if (!s) s.message = path + ": the unit refused the state" + CodeText(s.code);
   return s;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/state/PlistShape.h"
+
 namespace {
 
 // The integer value of key, if it is an integer that fits 32 bits (signed or unsigned).
@@ -78,10 +80,22 @@ std::string ClassInfoToXml(plist_t dict) {
   return text;
 }
 
-plist_t ClassInfoFromXml(const std::string& text) {
-  if (text.empty() || text.size() > 0x7fffffffu) return nullptr;
+plist_t ClassInfoFromXml(const std::string& text, std::string* problem) {
+  const std::string notAList = "is not a property list";
+  if (text.empty() || text.size() > 0x7fffffffu) {
+    if (problem) *problem = notAList;
+    return nullptr;
+  }
+  // The binary parser and plist_free recurse once per level, and shared
+  // references multiply: the shape is checked before the library sees it.
+  const PlistShape shape = CheckPlistShape(text.data(), text.size());
+  if (shape != PlistShape::kWithinLimits) {
+    if (problem) *problem = PlistShapeProblem(shape);
+    return nullptr;
+  }
   plist_t node = nullptr;
   plist_from_memory(text.data(), static_cast<uint32_t>(text.size()), &node);
+  if (!node && problem) *problem = notAList;
   return node;
 }
 
@@ -101,10 +115,10 @@ bool WriteClassInfoFile(plist_t dict, const std::string& path, std::string* erro
   return true;
 }
 
-plist_t ReadClassInfoFile(const std::string& path, std::string* error) {
+plist_t ReadClassInfoFile(const std::string& path, std::string* problem) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (error) *error = "cannot read " + path;
+    if (problem) *problem = "cannot be read";
     return nullptr;
   }
   std::string text;
@@ -112,11 +126,13 @@ plist_t ReadClassInfoFile(const std::string& path, std::string* error) {
   while (in.read(block, sizeof block) || in.gcount() > 0) {
     text.append(block, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxClassInfoFileBytes) {
-      if (error) *error = path + " is larger than " + std::to_string(kMaxClassInfoFileBytes) + " bytes";
+      if (problem) *problem = "is larger than " + std::to_string(kMaxClassInfoFileBytes >> 20) + " MiB";
       return nullptr;
     }
   }
-  plist_t node = ClassInfoFromXml(text);
-  if (!node && error) *error = path + " is not a property list";
-  return node;
+  if (in.bad()) {
+    if (problem) *problem = "cannot be read";
+    return nullptr;
+  }
+  return ClassInfoFromXml(text, problem);
 }

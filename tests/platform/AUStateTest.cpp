@@ -12,6 +12,7 @@
 #include "platform/state/ClassInfo.h"
 #include "tests/platform/TestPlugFixture.h"
 #include "tests/support/NameFromWhat.h"
+#include "tests/support/PlistShapes.h"
 
 namespace {
 
@@ -208,6 +209,63 @@ TEST_P(BadStateTest, RefusedStateChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Dictionaries, BadStateTest, ::testing::ValuesIn(kBadStates),
                          NameFromWhat());
+
+// ---- Deeply nested dictionaries and files ----
+
+// The dictionary a host hands over is its own and may nest to any depth; the
+// unit reads the keys it needs and walks nothing else. Built and freed here
+// without recursion.
+TEST_F(StateTest, DeepValueUnderAnotherKeyIsLeftAlone) {
+  SetValues();
+  PlistHandle state = Save();
+  for (AudioUnitParameterID id = 0; id < 4; ++id) ASSERT_TRUE(host->SetParameter(id, 3.0f).ok());
+  plist_t dict = static_cast<plist_t>(state.get());
+  plist_dict_set_item(dict, "host-notes", plistshapes::NestedArrays(1000000));
+  const HostStatus s = host->RestoreState(dict);
+  plistshapes::FreeWithoutRecursion(static_cast<plist_t>(state.release()));
+  ASSERT_TRUE(s.ok()) << s.message;
+  ExpectValues();
+}
+
+TEST_F(StateTest, DeepDataIsRefused) {
+  SetValues();
+  PlistHandle state = Save();
+  plist_t dict = static_cast<plist_t>(state.get());
+  plist_dict_set_item(dict, "data", plistshapes::NestedArrays(1000000));
+  ClearCounters();
+  const HostStatus s = host->RestoreState(dict);
+  plistshapes::FreeWithoutRecursion(static_cast<plist_t>(state.release()));
+  EXPECT_EQ(s.code, kAudioUnitErr_InvalidPropertyValue);
+  ExpectValues();
+  EXPECT_EQ(Counters().paramChanges, 0);
+}
+
+struct DeepFileCase {
+  const char* what;
+  std::string (*bytes)();
+};
+void PrintTo(const DeepFileCase& c, std::ostream* os) { *os << c.what; }
+
+const DeepFileCase kDeepFiles[] = {
+    {"xml", [] { return plistshapes::NestedArraysXml(1000000); }},
+    {"xml never closed", [] { return plistshapes::NestedArraysXml(1000000, false); }},
+    {"binary", [] { return plistshapes::NestedArraysBinary(1000000); }},
+};
+
+class DeepStateFileTest : public StateTest, public ::testing::WithParamInterface<DeepFileCase> {};
+
+TEST_P(DeepStateFileTest, IsRefusedUnparsed) {
+  const std::string path = TempPath("deep.aupreset");
+  std::ofstream(path, std::ios::binary) << GetParam().bytes();
+  ClearCounters();
+  const HostStatus s = host->RestoreStateFile(path);
+  std::filesystem::remove(path);
+  EXPECT_EQ(s.code, kAudioUnitErr_InvalidFile);
+  EXPECT_EQ(s.message, path + " nests values more than 16 levels deep");
+  EXPECT_EQ(Counters().paramChanges, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DeepStateFileTest, ::testing::ValuesIn(kDeepFiles), NameFromWhat());
 
 TEST_F(StateTest, StateThatIsNotADictionaryIsRefused) {
   PlistHandle array(plist_new_array());

@@ -1,0 +1,226 @@
+#include "platform/state/PlistShape.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <plist/plist.h>
+
+namespace {
+
+// ---- XML ----
+//
+// Every element is counted: a start tag opens a level, an end tag closes one,
+// an empty-element tag opens none. Comments, processing instructions, CDATA
+// sections and declarations are stepped over. Where a reader could take a
+// construct to end at two different places (a quoted '>' inside a tag or a
+// declaration, an internal DTD subset), the list is refused as malformed, so
+// that nothing the parser reads as elements can be hidden from this count.
+
+class XmlScan {
+ public:
+  XmlScan(const char* bytes, std::size_t size) : p_(bytes), n_(size) {}
+
+  PlistShape Run()
+  {
+    int depth = 0;
+    std::size_t values = 0;
+    std::size_t i = 0;
+    for (;;) {
+      const void* lt = i < n_ ? std::memchr(p_ + i, '<', n_ - i) : nullptr;
+      if (!lt) return PlistShape::kWithinLimits;
+      i = static_cast<std::size_t>(static_cast<const char*>(lt) - p_);
+      std::size_t next = 0;
+      if (At(i, "<!--")) next = After(i + 4, "-->");
+      else if (At(i, "<![CDATA[")) next = After(i + 9, "]]>");
+      else if (At(i, "<?")) next = After(i + 2, "?>");
+      else if (At(i, "<!")) next = EndOfMarkup(i, false);
+      else {
+        const std::size_t end = EndOfMarkup(i, true);  // the '>' of the tag, plus one
+        if (end == 0) return PlistShape::kMalformed;
+        if (p_[i + 1] == '/') {
+          if (depth > 0) --depth;
+        } else {
+          // An element lies one level below those open around it; the <plist>
+          // element around the top value is one level more.
+          if (depth + 1 > kMaxPlistDepth + 1) return PlistShape::kTooDeep;
+          if (++values > kMaxPlistValues) return PlistShape::kTooManyValues;
+          if (p_[end - 2] != '/') ++depth;
+        }
+        next = end;
+      }
+      if (next == 0) return PlistShape::kMalformed;
+      i = next;
+    }
+  }
+
+ private:
+  bool At(std::size_t i, const char* text) const
+  {
+    const std::size_t len = std::strlen(text);
+    return n_ - i >= len && std::memcmp(p_ + i, text, len) == 0;
+  }
+
+  // The position just after the first `close` at or after from; 0 when none.
+  std::size_t After(std::size_t from, const char* close) const
+  {
+    const std::size_t len = std::strlen(close);
+    for (std::size_t i = from; i + len <= n_; ++i)
+      if (std::memcmp(p_ + i, close, len) == 0) return i + len;
+    return 0;
+  }
+
+  // The position just after the '>' that ends the tag or declaration starting
+  // at `start`; 0 when there is none, or when a reader that honours quotes
+  // would end it elsewhere than one that does not, or when it holds a '<'
+  // (or, for a declaration, a '[' opening an internal subset).
+  std::size_t EndOfMarkup(std::size_t start, bool tag) const
+  {
+    char quote = 0;
+    for (std::size_t i = start + 1; i < n_; ++i) {
+      const char c = p_[i];
+      if (c == '<' || (!tag && c == '[')) return 0;
+      if (c == '>') return quote ? 0 : i + 1;
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      }
+    }
+    return 0;
+  }
+
+  const char* p_;
+  std::size_t n_;
+};
+
+// ---- Binary ----
+//
+// The trailer (last 32 bytes) gives the sizes of offsets and object references,
+// the number of objects, the top object and where the offset table starts.
+// Arrays and sets (markers 0xAn and 0xCn) hold n object references, dictionaries
+// (0xDn) n key references followed by n value references; a count of 15 or more
+// is written as 0xF followed by an integer object. The walk below follows every
+// reference from the top object, with its own stack, counting each object as
+// often as it is referred to.
+
+class BinaryScan {
+ public:
+  BinaryScan(const unsigned char* bytes, std::size_t size) : p_(bytes), n_(size) {}
+
+  PlistShape Run()
+  {
+    constexpr std::size_t kHeader = 8, kTrailer = 32;
+    if (n_ < kHeader + kTrailer) return PlistShape::kMalformed;
+    const unsigned char* t = p_ + n_ - kTrailer;
+    offsetSize_ = t[6];
+    refSize_ = t[7];
+    const std::uint64_t objects = BigEndian(t + 8, 8);
+    const std::uint64_t top = BigEndian(t + 16, 8);
+    const std::uint64_t table = BigEndian(t + 24, 8);
+    objectsEnd_ = n_ - kTrailer;
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return PlistShape::kMalformed;
+    if (objects == 0 || top >= objects || table < kHeader || table > objectsEnd_) return PlistShape::kMalformed;
+    if (objects > (objectsEnd_ - table) / offsetSize_) return PlistShape::kMalformed;
+    objects_ = objects;
+    table_ = table;
+
+    struct Pending {
+      std::uint64_t object;
+      int depth;
+    };
+    std::vector<Pending> stack{{top, 1}};
+    std::size_t values = 0;
+    while (!stack.empty()) {
+      const Pending item = stack.back();
+      stack.pop_back();
+      ++values;
+      std::uint64_t offset = 0;
+      if (!ObjectOffset(item.object, &offset)) return PlistShape::kMalformed;
+      const unsigned marker = p_[offset];
+      const unsigned kind = marker >> 4;
+      if (kind != 0xA && kind != 0xC && kind != 0xD) continue;
+      std::uint64_t count = 0, refs = 0;
+      if (!ContainerCount(offset, &count, &refs)) return PlistShape::kMalformed;
+      const std::uint64_t perEntry = kind == 0xD ? 2 : 1;  // a key and a value, or a value
+      if (count > (objectsEnd_ - refs) / refSize_ / perEntry) return PlistShape::kMalformed;
+      const std::uint64_t children = count * perEntry;
+      if (children == 0) continue;
+      if (item.depth + 1 > kMaxPlistDepth) return PlistShape::kTooDeep;
+      // Every value counted so far or waiting on the stack counts once.
+      if (children > kMaxPlistValues - values - stack.size()) return PlistShape::kTooManyValues;
+      for (std::uint64_t c = 0; c < children; ++c) {
+        const std::uint64_t ref = BigEndian(p_ + refs + c * refSize_, refSize_);
+        if (ref >= objects_) return PlistShape::kMalformed;
+        stack.push_back({ref, item.depth + 1});
+      }
+    }
+    return PlistShape::kWithinLimits;
+  }
+
+ private:
+  static std::uint64_t BigEndian(const unsigned char* b, unsigned size)
+  {
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < size; ++i) v = (v << 8) | b[i];
+    return v;
+  }
+
+  // Where object `index` starts; false when that lies outside the objects.
+  bool ObjectOffset(std::uint64_t index, std::uint64_t* offset) const
+  {
+    const std::uint64_t at = BigEndian(p_ + table_ + index * offsetSize_, offsetSize_);
+    if (at < 8 || at >= objectsEnd_) return false;
+    *offset = at;
+    return true;
+  }
+
+  // The count of the container at `offset` and where its references start.
+  bool ContainerCount(std::uint64_t offset, std::uint64_t* count, std::uint64_t* refs) const
+  {
+    const unsigned low = p_[offset] & 0xF;
+    if (low != 0xF) {
+      *count = low;
+      *refs = offset + 1;
+      return true;
+    }
+    // 0xF: the count follows as an integer object of 1, 2, 4 or 8 bytes.
+    if (offset + 2 > objectsEnd_) return false;
+    const unsigned intMarker = p_[offset + 1];
+    if ((intMarker >> 4) != 0x1 || (intMarker & 0xF) > 3) return false;
+    const unsigned size = 1u << (intMarker & 0xF);
+    if (size > objectsEnd_ - (offset + 2)) return false;
+    *count = BigEndian(p_ + offset + 2, size);
+    *refs = offset + 2 + size;
+    return true;
+  }
+
+  const unsigned char* p_;
+  std::size_t n_;
+  unsigned offsetSize_ = 0;
+  unsigned refSize_ = 0;
+  std::uint64_t objects_ = 0;
+  std::uint64_t table_ = 0;
+  std::uint64_t objectsEnd_ = 0;
+};
+
+}  // namespace
+
+PlistShape CheckPlistShape(const char* bytes, std::size_t size)
+{
+  if (!bytes) return PlistShape::kMalformed;
+  if (size <= UINT32_MAX && plist_is_binary(bytes, static_cast<uint32_t>(size)))
+    return BinaryScan(reinterpret_cast<const unsigned char*>(bytes), size).Run();
+  return XmlScan(bytes, size).Run();
+}
+
+std::string PlistShapeProblem(PlistShape shape)
+{
+  switch (shape) {
+    case PlistShape::kTooDeep: return "nests values more than " + std::to_string(kMaxPlistDepth) + " levels deep";
+    case PlistShape::kTooManyValues: return "holds more than " + std::to_string(kMaxPlistValues) + " values";
+    case PlistShape::kMalformed: return "is not a property list";
+    case PlistShape::kWithinLimits: break;
+  }
+  return {};
+}

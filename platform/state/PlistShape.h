@@ -1,0 +1,35 @@
+#pragma once
+// The shape of a property list, read from its bytes without building it. The
+// property-list library recurses once per level of nesting (its binary parser,
+// and plist_free on a list of either form), and builds each value a binary
+// list refers to as often as it is referred to: a file nested a million levels
+// deep overflows the stack, and a few hundred bytes of shared references
+// expand to billions of values. Files are checked here, by loops with no
+// recursion, before the parser sees them.
+
+#include <cstddef>
+#include <string>
+
+// The most levels of nesting a state may have: the top value is level 1 and
+// each array or dictionary adds a level for what it holds (a saved state needs
+// two). In XML the <plist> element around the top value is not counted.
+constexpr int kMaxPlistDepth = 16;
+
+// The most values a state may hold, keys included: in XML every element, in a
+// binary list every object each time it is referred to.
+constexpr std::size_t kMaxPlistValues = 65536;
+
+enum class PlistShape {
+  kWithinLimits,   // the parser may be given it (it may still find the list malformed)
+  kTooDeep,        // nested deeper than kMaxPlistDepth levels
+  kTooManyValues,  // more than kMaxPlistValues values
+  kMalformed,      // a binary list whose structure cannot be followed
+};
+
+// The shape of the XML or binary property list in bytes[0, size). A binary list
+// is one that begins with "bplist00", as the parser decides.
+PlistShape CheckPlistShape(const char* bytes, std::size_t size);
+
+// What is wrong with a list of that shape, worded to follow the name of the
+// file ("nests values more than 16 levels deep"); empty for kWithinLimits.
+std::string PlistShapeProblem(PlistShape shape);

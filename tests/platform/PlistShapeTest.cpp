@@ -1,0 +1,210 @@
+// The shape check that stands before the property-list parser: nesting depth
+// and number of values of XML and binary lists, found without recursion, and
+// what the state readers say about a list that fails it.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/state/ClassInfo.h"
+#include "platform/state/PlistShape.h"
+#include "tests/support/NameFromWhat.h"
+#include "tests/support/PlistShapes.h"
+
+namespace {
+
+using namespace plistshapes;
+
+const ClassInfoIdentity kIdentity{65536, 0x61756678, 0x626d726c, 0x46616c74};
+
+// A state as the component writes it: XML, or binary through the library's writer.
+std::string ClassInfoText(bool binary)
+{
+  const uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  plist_t dict = MakeClassInfo(kIdentity, "-", data, sizeof data);
+  std::string text;
+  if (binary) {
+    char* bytes = nullptr;
+    uint32_t len = 0;
+    plist_to_bin(dict, &bytes, &len);
+    text.assign(bytes, len);
+    plist_to_bin_free(bytes);
+  } else {
+    text = ClassInfoToXml(dict);
+  }
+  plist_free(dict);
+  return text;
+}
+
+// `count` values in one array: with the array and the <plist> element, count + 2.
+std::string FlatXml(std::size_t count)
+{
+  std::string text = kXmlHead + "<array>";
+  for (std::size_t i = 0; i < count; ++i) text += "<true/>";
+  return text + "</array></plist>\n";
+}
+
+// An array of `outer` references to one array of `inner` references to one value:
+// 1 + outer + outer * inner values.
+std::string SharedBinary(std::uint64_t outer, std::uint64_t inner)
+{
+  return BinaryPlist({ArrayObject(std::vector<std::uint64_t>(outer, 1)),
+                      ArrayObject(std::vector<std::uint64_t>(inner, 2)), TrueObject()});
+}
+
+std::string Repeat(const std::string& s, int n)
+{
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct ShapeCase {
+  const char* what;
+  std::function<std::string()> bytes;
+  PlistShape shape;
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.what; }
+
+const ShapeCase kShapeCases[] = {
+    // XML
+    {"xml class info", [] { return ClassInfoText(false); }, PlistShape::kWithinLimits},
+    {"xml 16 levels", [] { return NestedArraysXml(16); }, PlistShape::kWithinLimits},
+    {"xml 17 levels", [] { return NestedArraysXml(17); }, PlistShape::kTooDeep},
+    {"xml 17th level an empty element",
+     [] { return NestedArraysXml(16).replace(kXmlHead.size() + 15 * 7, 8, "<array><true/></array>"); },
+     PlistShape::kTooDeep},
+    {"xml a million levels", [] { return NestedArraysXml(1000000); }, PlistShape::kTooDeep},
+    {"xml a million levels never closed", [] { return NestedArraysXml(1000000, false); }, PlistShape::kTooDeep},
+    {"xml 65536 values", [] { return FlatXml(65534); }, PlistShape::kWithinLimits},
+    {"xml 65537 values", [] { return FlatXml(65535); }, PlistShape::kTooManyValues},
+    {"xml tags in a comment",
+     [] { return kXmlHead + "<!-- " + Repeat("<array>", 40) + " --><array/></plist>"; }, PlistShape::kWithinLimits},
+    {"xml tags in cdata",
+     [] { return kXmlHead + "<string><![CDATA[" + Repeat("<array>", 40) + "]]></string></plist>"; },
+     PlistShape::kWithinLimits},
+    {"xml end tags in comments do not hide levels",
+     [] { return kXmlHead + Repeat("<array><!-- </array> -->", 40); }, PlistShape::kTooDeep},
+    {"xml end tags in cdata do not hide levels",
+     [] { return kXmlHead + Repeat("<array><![CDATA[</array>]]>", 40); }, PlistShape::kTooDeep},
+    {"xml quoted bracket in a tag",
+     [] { return "<plist version=\"><!--\">" + Repeat("<array>", 40) + "-->"; }, PlistShape::kMalformed},
+    {"xml quoted bracket in a declaration",
+     [] { return "<!DOCTYPE plist \"><!--\">" + Repeat("<array>", 40) + "-->"; }, PlistShape::kMalformed},
+    {"xml internal subset", [] { return "<!DOCTYPE plist [ <!ENTITY a \"b\"> ]>" + kXmlHead; },
+     PlistShape::kMalformed},
+    {"xml comment never closed", [] { return kXmlHead + "<!-- " + Repeat("<array>", 40); }, PlistShape::kMalformed},
+    {"xml tag never closed", [] { return kXmlHead + "<array"; }, PlistShape::kMalformed},
+    {"text", [] { return std::string("this is not a property list\n"); }, PlistShape::kWithinLimits},
+    // Binary
+    {"binary class info", [] { return ClassInfoText(true); }, PlistShape::kWithinLimits},
+    {"binary 16 levels", [] { return NestedArraysBinary(16); }, PlistShape::kWithinLimits},
+    {"binary 17 levels", [] { return NestedArraysBinary(17); }, PlistShape::kTooDeep},
+    {"binary a million levels", [] { return NestedArraysBinary(1000000); }, PlistShape::kTooDeep},
+    {"binary array holding itself", [] { return BinaryPlist({ArrayObject({0})}); }, PlistShape::kTooDeep},
+    {"binary 65281 values shared", [] { return SharedBinary(255, 255); }, PlistShape::kWithinLimits},
+    {"binary 65793 values shared", [] { return SharedBinary(256, 256); }, PlistShape::kTooManyValues},
+    {"binary billions of values shared",
+     [] {
+       std::vector<BinaryObject> objects;
+       for (std::uint64_t i = 0; i < 9; ++i) objects.push_back(ArrayObject(std::vector<std::uint64_t>(14, i + 1)));
+       objects.push_back(TrueObject());
+       return BinaryPlist(objects);
+     },
+     PlistShape::kTooManyValues},
+    {"binary too short", [] { return std::string("bplist00") + std::string(20, '\0'); }, PlistShape::kMalformed},
+    {"binary top beyond the objects", [] { return BinaryPlist({TrueObject()}, 1); }, PlistShape::kMalformed},
+    {"binary reference beyond the objects", [] { return BinaryPlist({ArrayObject({1})}); }, PlistShape::kMalformed},
+    {"binary count beyond the file",
+     [] { return BinaryPlist({{ContainerHead(0xA, 1000), {}}}); }, PlistShape::kMalformed},
+    {"binary count of 2^64 - 1",
+     [] { return BinaryPlist({{ContainerHead(0xD, ~std::uint64_t{0}), {}}}); }, PlistShape::kMalformed},
+    {"binary offset into the trailer",
+     [] {
+       std::string b = BinaryPlist({TrueObject()});
+       b[b.size() - 32 - 1] = static_cast<char>(b.size() - 10);  // the only offset
+       return b;
+     },
+     PlistShape::kMalformed},
+};
+
+class PlistShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(PlistShapeTest, IsFoundWithoutParsing)
+{
+  const std::string bytes = GetParam().bytes();
+  EXPECT_EQ(CheckPlistShape(bytes.data(), bytes.size()), GetParam().shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PlistShapeTest, ::testing::ValuesIn(kShapeCases), NameFromWhat());
+
+// What passes the check parses as before, in both forms.
+TEST(ClassInfoFromText, ReadsBothFormsOfAState)
+{
+  for (bool binary : {false, true}) {
+    std::string problem;
+    plist_t dict = ClassInfoFromXml(ClassInfoText(binary), &problem);
+    ASSERT_NE(dict, nullptr) << problem;
+    ClassInfoContents contents;
+    EXPECT_EQ(ReadClassInfo(dict, kIdentity, 16, &contents, nullptr), noErr);
+    EXPECT_EQ(contents.data.size(), 16u);
+    plist_free(dict);
+  }
+}
+
+struct ProblemCase {
+  const char* what;
+  std::function<std::string()> bytes;
+  const char* problem;
+};
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.what; }
+
+const ProblemCase kProblemCases[] = {
+    {"deep xml", [] { return NestedArraysXml(1000000); }, "nests values more than 16 levels deep"},
+    {"deep binary", [] { return NestedArraysBinary(1000000); }, "nests values more than 16 levels deep"},
+    {"shared binary", [] { return SharedBinary(256, 256); }, "holds more than 65536 values"},
+    {"malformed binary", [] { return BinaryPlist({ArrayObject({1})}); }, "is not a property list"},
+    {"text", [] { return std::string("this is not a property list\n"); }, "is not a property list"},
+};
+
+class StateFileProblem : public ::testing::TestWithParam<ProblemCase> {
+ protected:
+  std::string Path() const
+  {
+    return (std::filesystem::temp_directory_path() / ("shape_" + std::to_string(getpid()) + ".aupreset")).string();
+  }
+  void TearDown() override { std::filesystem::remove(Path()); }
+};
+
+TEST_P(StateFileProblem, IsSaidByTheReaders)
+{
+  const std::string bytes = GetParam().bytes();
+  std::string problem;
+  EXPECT_EQ(ClassInfoFromXml(bytes, &problem), nullptr);
+  EXPECT_EQ(problem, GetParam().problem);
+
+  std::ofstream(Path(), std::ios::binary) << bytes;
+  problem.clear();
+  EXPECT_EQ(ReadClassInfoFile(Path(), &problem), nullptr);
+  EXPECT_EQ(problem, GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, StateFileProblem, ::testing::ValuesIn(kProblemCases), NameFromWhat());
+
+TEST(StateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
+{
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("large_" + std::to_string(getpid()) + ".aupreset")).string();
+  std::ofstream(path, std::ios::binary) << ClassInfoText(false);
+  std::filesystem::resize_file(path, kMaxClassInfoFileBytes + 1);
+  std::string problem;
+  EXPECT_EQ(ReadClassInfoFile(path, &problem), nullptr);
+  EXPECT_EQ(problem, "is larger than 16 MiB");
+  std::filesystem::remove(path);
+}
+
+}  // namespace

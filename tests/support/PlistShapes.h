@@ -1,0 +1,165 @@
+#pragma once
+// Property lists of chosen shapes, as the bytes of a file (XML and binary), and
+// a way to free a deeply nested list built in memory (plist_free recurses once
+// per level).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <plist/plist.h>
+
+namespace plistshapes {
+
+inline const std::string kXmlHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+
+// `levels` arrays, each holding the next, the innermost empty; without its end
+// tags when `closed` is false.
+inline std::string NestedArraysXml(std::size_t levels, bool closed = true)
+{
+  std::string text = kXmlHead;
+  text.reserve(text.size() + levels * 15 + 16);
+  for (std::size_t i = 0; i + 1 < levels; ++i) text += "<array>";
+  text += closed ? "<array/>" : "<array>";
+  if (closed) {
+    for (std::size_t i = 0; i + 1 < levels; ++i) text += "</array>";
+    text += "</plist>\n";
+  }
+  return text;
+}
+
+// A binary property list written object by object: `head` is the object's
+// marker and count bytes (or all of its bytes, for a value that refers to
+// nothing), `refs` the objects it refers to.
+struct BinaryObject {
+  std::string head;
+  std::vector<std::uint64_t> refs;
+};
+
+// Marker and count of an array (0xA) or dictionary (0xD) with `count` entries.
+inline std::string ContainerHead(unsigned kind, std::uint64_t count)
+{
+  std::string head;
+  if (count < 15) {
+    head += static_cast<char>((kind << 4) | count);
+  } else {
+    head += static_cast<char>((kind << 4) | 0xF);
+    head += static_cast<char>(0x13);  // an 8-byte integer follows
+    for (int b = 7; b >= 0; --b) head += static_cast<char>((count >> (8 * b)) & 0xFF);
+  }
+  return head;
+}
+
+inline BinaryObject ArrayObject(std::vector<std::uint64_t> refs)
+{
+  return {ContainerHead(0xA, refs.size()), std::move(refs)};
+}
+inline BinaryObject TrueObject() { return {std::string(1, '\x09'), {}}; }
+
+inline void PutBigEndian(std::string* out, std::uint64_t v, unsigned size)
+{
+  for (int b = static_cast<int>(size) - 1; b >= 0; --b) out->push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
+}
+
+// The file: header, objects, offset table, trailer (4-byte offsets and references).
+inline std::string BinaryPlist(const std::vector<BinaryObject>& objects, std::uint64_t top = 0)
+{
+  constexpr unsigned kSize = 4;
+  std::string out = "bplist00";
+  std::vector<std::uint64_t> offsets;
+  for (const BinaryObject& o : objects) {
+    offsets.push_back(out.size());
+    out += o.head;
+    for (std::uint64_t r : o.refs) PutBigEndian(&out, r, kSize);
+  }
+  const std::uint64_t table = out.size();
+  for (std::uint64_t off : offsets) PutBigEndian(&out, off, kSize);
+  out.append(6, '\0');
+  out.push_back(static_cast<char>(kSize));  // offset size
+  out.push_back(static_cast<char>(kSize));  // reference size
+  PutBigEndian(&out, objects.size(), 8);
+  PutBigEndian(&out, top, 8);
+  PutBigEndian(&out, table, 8);
+  return out;
+}
+
+// `levels` arrays, each holding the next, the innermost empty, in binary form;
+// written directly, for a million levels.
+inline std::string NestedArraysBinary(std::size_t levels)
+{
+  std::string out = "bplist00";
+  out.reserve(8 + levels * 9 + 32);
+  for (std::size_t i = 0; i + 1 < levels; ++i) {
+    out.push_back(static_cast<char>(0xA1));
+    PutBigEndian(&out, i + 1, 4);
+  }
+  out.push_back(static_cast<char>(0xA0));
+  const std::uint64_t table = out.size();
+  std::uint64_t offset = 8;
+  for (std::size_t i = 0; i < levels; ++i, offset += 5) PutBigEndian(&out, offset, 4);
+  out.append(6, '\0');
+  out.push_back(4);
+  out.push_back(4);
+  PutBigEndian(&out, levels, 8);
+  PutBigEndian(&out, 0, 8);
+  PutBigEndian(&out, table, 8);
+  return out;
+}
+
+// `levels` arrays built in memory, each holding the next; returns the
+// outermost (owned by the caller: FreeWithoutRecursion).
+inline plist_t NestedArrays(std::size_t levels)
+{
+  plist_t top = plist_new_array();
+  plist_t inner = top;
+  for (std::size_t i = 1; i < levels; ++i) {
+    plist_t next = plist_new_array();
+    plist_array_append_item(inner, next);
+    inner = next;
+  }
+  return top;
+}
+
+// Frees a list of any depth: goes down to a value that holds nothing, frees it
+// and removes it from its parent, and goes on from the parent.
+inline void FreeWithoutRecursion(plist_t root)
+{
+  if (!root) return;
+  plist_t node = root;
+  for (;;) {
+    for (;;) {
+      plist_t child = nullptr;
+      if (plist_get_node_type(node) == PLIST_ARRAY && plist_array_get_size(node) > 0) {
+        child = plist_array_get_item(node, plist_array_get_size(node) - 1);
+      } else if (plist_get_node_type(node) == PLIST_DICT && plist_dict_get_size(node) > 0) {
+        plist_dict_iter it = nullptr;
+        char* key = nullptr;
+        plist_dict_new_iter(node, &it);
+        plist_dict_next_item(node, it, &key, &child);
+        free(key);
+        free(it);
+      }
+      if (!child) break;
+      node = child;
+    }
+    if (node == root) {
+      plist_free(node);
+      return;
+    }
+    plist_t parent = plist_get_parent(node);
+    if (plist_get_node_type(parent) == PLIST_ARRAY) {
+      plist_array_item_remove(node);
+    } else {
+      char* key = nullptr;
+      plist_get_key_val(plist_dict_item_get_key(node), &key);
+      plist_dict_remove_item(parent, key);
+      free(key);
+    }
+    node = parent;
+  }
+}
+
+}  // namespace plistshapes
