@@ -1,5 +1,6 @@
 #include "host/StateFile.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,17 @@ void RestoreStateFile(AUHost& host, const std::string& path) {
   std::string reason;
   if (ReadClassInfo(static_cast<plist_t>(state.get()), expect, dataSize, nullptr, &reason) != noErr)
     Bad(path, "is not a state of this component: " + reason);
+  // The component takes only finite values.
+  const size_t count = dataSize / 8;
+  for (size_t i = 0; i < count; ++i) {
+    const std::optional<double> v = StateParamValue(static_cast<plist_t>(state.get()), i, count);
+    if (v && std::isnan(*v))
+      Bad(path, "is not a state of this component: \"data\" holds a value that is not a number (parameter " +
+                    std::to_string(i) + ")");
+    if (v && std::isinf(*v))
+      Bad(path, "is not a state of this component: \"data\" holds an infinite value (parameter " +
+                    std::to_string(i) + ")");
+  }
 
   const HostStatus s = host.RestoreState(static_cast<plist_t>(state.get()));
   if (!s.ok()) Bad(path, "was refused by the component (result " + std::to_string(s.code) + ")");

@@ -7,14 +7,26 @@
 
 namespace {
 
-// The integer value of key, if it is an integer that fits 32 bits (signed or unsigned).
-bool IntValue(plist_t dict, const char* key, int64_t* out) {
+// The integer value of key, if it is an integer that fits 32 bits (signed or
+// unsigned); otherwise false, with what is wrong in *problem.
+bool IntValue(plist_t dict, const char* key, int64_t* out, std::string* problem) {
+  const std::string name = std::string("\"") + key + "\"";
   plist_t node = plist_dict_get_item(dict, key);
-  if (!node || plist_get_node_type(node) != PLIST_UINT) return false;
+  if (!node) {
+    *problem = name + " missing";
+    return false;
+  }
+  if (plist_get_node_type(node) != PLIST_UINT) {
+    *problem = name + " is not an integer";
+    return false;
+  }
   uint64_t v = 0;
   plist_get_uint_val(node, &v);
   const int64_t s = static_cast<int64_t>(v);  // negative integers are stored two's complement
-  if (s < INT32_MIN || s > static_cast<int64_t>(UINT32_MAX)) return false;
+  if (s < INT32_MIN || s > static_cast<int64_t>(UINT32_MAX)) {
+    *problem = name + " does not fit in 32 bits";
+    return false;
+  }
   *out = s;
   return true;
 }
@@ -44,11 +56,10 @@ OSStatus ReadClassInfo(plist_t dict, const ClassInfoIdentity& expect, size_t dat
                        std::string* reason) {
   if (!dict || plist_get_node_type(dict) != PLIST_DICT) return Refuse(reason, "state is not a dictionary");
   int64_t version = 0, type = 0, subtype = 0, manufacturer = 0;
-  if (!IntValue(dict, "version", &version)) return Refuse(reason, "\"version\" missing or not an integer");
-  if (!IntValue(dict, "type", &type)) return Refuse(reason, "\"type\" missing or not an integer");
-  if (!IntValue(dict, "subtype", &subtype)) return Refuse(reason, "\"subtype\" missing or not an integer");
-  if (!IntValue(dict, "manufacturer", &manufacturer))
-    return Refuse(reason, "\"manufacturer\" missing or not an integer");
+  std::string problem;
+  if (!IntValue(dict, "version", &version, &problem) || !IntValue(dict, "type", &type, &problem) ||
+      !IntValue(dict, "subtype", &subtype, &problem) || !IntValue(dict, "manufacturer", &manufacturer, &problem))
+    return Refuse(reason, problem);
   plist_t name = plist_dict_get_item(dict, "name");
   if (!name || plist_get_node_type(name) != PLIST_STRING) return Refuse(reason, "\"name\" missing or not a string");
   if (!SameCode(type, expect.type) || !SameCode(subtype, expect.subtype) ||

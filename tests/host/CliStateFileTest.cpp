@@ -105,12 +105,29 @@ class StateFile {
   std::string xml_;
 };
 
+// "data" with one value replaced.
+std::function<void(plist_t)> DataValue(std::size_t index, double value)
+{
+  return [index, value](plist_t dict) {
+    plist_t node = plist_dict_get_item(dict, "data");
+    uint64_t len = 0;
+    const char* bytes = plist_get_data_ptr(node, &len);
+    std::string data(bytes, len);
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int b = 0; b < 8; ++b) data[index * 8 + b] = static_cast<char>(bits >> (8 * b));
+    plist_dict_set_item(dict, "data", plist_new_data(data.data(), data.size()));
+  };
+}
+
 struct StateCase {
   const char* label;
   std::function<std::string(const StateFile&)> bytes;  // the file's contents
   std::string problem;                                 // what follows "state file '<path>' "
 };
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.label; }
+
+const std::string kForeign = "is not a state of this component: ";
 
 const StateCase kStateCases[] = {
     {"DeepXml", [](const StateFile&) { return NestedArraysXml(1000000); }, "nests values more than 16 levels deep"},
@@ -126,6 +143,30 @@ const StateCase kStateCases[] = {
        return BinaryPlist(objects);
      },
      "holds more than 65536 values"},
+    {"NotANumber", [](const StateFile& s) { return s.Altered(DataValue(2, std::numeric_limits<double>::quiet_NaN())); },
+     kForeign + "\"data\" holds a value that is not a number (parameter 2)"},
+    {"Infinite", [](const StateFile& s) { return s.Altered(DataValue(7, -std::numeric_limits<double>::infinity())); },
+     kForeign + "\"data\" holds an infinite value (parameter 7)"},
+    {"VersionBeyond32Bits",
+     [](const StateFile& s) {
+       return s.Altered([](plist_t d) { plist_dict_set_item(d, "version", plist_new_uint(uint64_t{1} << 32)); });
+     },
+     kForeign + "\"version\" does not fit in 32 bits"},
+    {"TypeBelow32Bits",
+     [](const StateFile& s) {
+       return s.Altered([](plist_t d) {
+         plist_dict_set_item(d, "type", plist_new_uint(static_cast<uint64_t>(int64_t{INT32_MIN} - 1)));
+       });
+     },
+     kForeign + "\"type\" does not fit in 32 bits"},
+    {"SubtypeNotAnInteger",
+     [](const StateFile& s) {
+       return s.Altered([](plist_t d) { plist_dict_set_item(d, "subtype", plist_new_string("bmrl")); });
+     },
+     kForeign + "\"subtype\" is not an integer"},
+    {"ManufacturerMissing",
+     [](const StateFile& s) { return s.Altered([](plist_t d) { plist_dict_remove_item(d, "manufacturer"); }); },
+     kForeign + "\"manufacturer\" missing"},
     {"NotAPropertyList", [](const StateFile&) { return std::string("this is not a property list\n"); },
      "is not a property list"},
 };
