@@ -57,10 +57,37 @@ std::vector<float> Samples(const fs::path& p)
   return x;
 }
 
-// Renders the demo into `output` with the state file `state`.
-CliResult RenderWithState(const fs::path& output, const fs::path& state)
+// A short stereo input (a tenth of a second of a sine, shifted between the
+// channels), made once.
+const fs::path& Input()
 {
-  return RunCli(kExe, {"render", "-o", output.string(), "--state", state.string(), "--component", kComponent});
+  static TempDir dir;
+  static const fs::path path = [] {
+    const fs::path p = dir / "in.wav";
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<double> x(2 * 4410);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.3 * std::sin(0.05 * static_cast<double>(i / 2 + 7 * (i % 2)));
+    if (f) {
+      sf_writef_double(f, x.data(), 4410);
+      sf_close(f);
+    }
+    return p;
+  }();
+  return path;
+}
+
+// Renders the input into `output`, with the state file `state` when one is named.
+CliResult Render(const fs::path& output, const fs::path& state = {}, std::vector<std::string> more = {})
+{
+  std::vector<std::string> args = {"render", Input().string(), "-o", output.string(), "--component", kComponent};
+  if (!state.empty()) args.insert(args.end(), {"--state", state.string()});
+  args.insert(args.end(), more.begin(), more.end());
+  return RunCli(kExe, args);
 }
 
 // A state the component saved itself (DRIVE at 3), as a dictionary to alter.
@@ -69,8 +96,7 @@ class StateFile {
   explicit StateFile(const fs::path& dir)
   {
     const fs::path saved = dir / "saved.aupreset";
-    const CliResult r = RunCli(kExe, {"render", "-o", (dir / "saved.wav").string(), "--set", "DRIVE=3",
-                                      "--save-state", saved.string(), "--component", kComponent});
+    const CliResult r = Render(dir / "saved.wav", {}, {"--set", "DRIVE=3", "--save-state", saved.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     xml_ = ReadBytes(saved);
     fs::remove(saved);
@@ -105,6 +131,14 @@ class StateFile {
   std::string xml_;
 };
 
+// One saved state for every case, made by the first that asks.
+const StateFile& Saved()
+{
+  static TempDir dir;
+  static const StateFile saved(dir.Path());
+  return saved;
+}
+
 // "data" with one value replaced.
 std::function<void(plist_t)> DataValue(std::size_t index, double value)
 {
@@ -122,7 +156,7 @@ std::function<void(plist_t)> DataValue(std::size_t index, double value)
 
 struct StateCase {
   const char* label;
-  std::function<std::string(const StateFile&)> bytes;  // the file's contents
+  std::function<std::string()> bytes;  // the file's contents
   std::string problem;                                 // what follows "state file '<path>' "
 };
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.label; }
@@ -130,54 +164,46 @@ void PrintTo(const StateCase& c, std::ostream* os) { *os << c.label; }
 const std::string kForeign = "is not a state of this component: ";
 
 const StateCase kStateCases[] = {
-    {"DeepXml", [](const StateFile&) { return NestedArraysXml(1000000); }, "nests values more than 16 levels deep"},
-    {"DeepXmlNeverClosed", [](const StateFile&) { return NestedArraysXml(1000000, false); },
+    {"DeepXml", [] { return NestedArraysXml(1000000); }, "nests values more than 16 levels deep"},
+    {"DeepXmlNeverClosed", [] { return NestedArraysXml(1000000, false); },
      "nests values more than 16 levels deep"},
-    {"DeepBinary", [](const StateFile&) { return NestedArraysBinary(1000000); },
+    {"DeepBinary", [] { return NestedArraysBinary(1000000); },
      "nests values more than 16 levels deep"},
     {"SharedReferences",
-     [](const StateFile&) {
+     [] {
        std::vector<BinaryObject> objects;
        for (std::uint64_t i = 0; i < 9; ++i) objects.push_back(ArrayObject(std::vector<std::uint64_t>(14, i + 1)));
        objects.push_back(TrueObject());
        return BinaryPlist(objects);
      },
      "holds more than 65536 values"},
-    {"NotANumber", [](const StateFile& s) { return s.Altered(DataValue(2, std::numeric_limits<double>::quiet_NaN())); },
+    {"NotANumber", [] { return Saved().Altered(DataValue(2, std::numeric_limits<double>::quiet_NaN())); },
      kForeign + "\"data\" holds a value that is not a number (parameter 2)"},
-    {"Infinite", [](const StateFile& s) { return s.Altered(DataValue(7, -std::numeric_limits<double>::infinity())); },
+    {"Infinite", [] { return Saved().Altered(DataValue(7, -std::numeric_limits<double>::infinity())); },
      kForeign + "\"data\" holds an infinite value (parameter 7)"},
     {"VersionBeyond32Bits",
-     [](const StateFile& s) {
-       return s.Altered([](plist_t d) { plist_dict_set_item(d, "version", plist_new_uint(uint64_t{1} << 32)); });
+     [] {
+       return Saved().Altered([](plist_t d) { plist_dict_set_item(d, "version", plist_new_uint(uint64_t{1} << 32)); });
      },
      kForeign + "\"version\" does not fit in 32 bits"},
     {"TypeBelow32Bits",
-     [](const StateFile& s) {
-       return s.Altered([](plist_t d) {
+     [] {
+       return Saved().Altered([](plist_t d) {
          plist_dict_set_item(d, "type", plist_new_uint(static_cast<uint64_t>(int64_t{INT32_MIN} - 1)));
        });
      },
      kForeign + "\"type\" does not fit in 32 bits"},
     {"SubtypeNotAnInteger",
-     [](const StateFile& s) {
-       return s.Altered([](plist_t d) { plist_dict_set_item(d, "subtype", plist_new_string("bmrl")); });
+     [] {
+       return Saved().Altered([](plist_t d) { plist_dict_set_item(d, "subtype", plist_new_string("bmrl")); });
      },
      kForeign + "\"subtype\" is not an integer"},
     {"ManufacturerMissing",
-     [](const StateFile& s) { return s.Altered([](plist_t d) { plist_dict_remove_item(d, "manufacturer"); }); },
+     [] { return Saved().Altered([](plist_t d) { plist_dict_remove_item(d, "manufacturer"); }); },
      kForeign + "\"manufacturer\" missing"},
-    {"NotAPropertyList", [](const StateFile&) { return std::string("this is not a property list\n"); },
+    {"NotAPropertyList", [] { return std::string("this is not a property list\n"); },
      "is not a property list"},
 };
-
-// One saved state for every case, made by the first that asks.
-const StateFile& Saved()
-{
-  static TempDir dir;
-  static const StateFile saved(dir.Path());
-  return saved;
-}
 
 class RenderStateError : public ::testing::TestWithParam<StateCase> {
  protected:
@@ -187,10 +213,10 @@ class RenderStateError : public ::testing::TestWithParam<StateCase> {
 TEST_P(RenderStateError, EndsWithOneLineAndStatusSixAndWritesNothing)
 {
   const fs::path state = dir / "state.aupreset";
-  WriteBytes(state, GetParam().bytes(Saved()));
+  WriteBytes(state, GetParam().bytes());
   const size_t filesBefore = dir.Count();
 
-  const CliResult r = RenderWithState(dir / "out.wav", state);
+  const CliResult r = Render(dir / "out.wav", state);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitCode, 6) << r.err;
   EXPECT_EQ(r.err, "brindlemoor: state file '" + state.string() + "' " + GetParam().problem + "\n");
@@ -208,7 +234,7 @@ TEST(RenderStateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
   const fs::path state = dir / "large.aupreset";
   WriteBytes(state, "<?xml version=\"1.0\"?>");
   fs::resize_file(state, kMaxClassInfoFileBytes + 1);
-  const CliResult r = RenderWithState(dir / "out.wav", state);
+  const CliResult r = Render(dir / "out.wav", state);
   EXPECT_EQ(r.exitCode, 6) << r.err;
   EXPECT_EQ(r.err, "brindlemoor: state file '" + state.string() + "' is larger than 16 MiB\n");
   EXPECT_FALSE(fs::exists(dir / "out.wav"));
@@ -220,9 +246,9 @@ TEST(RenderStateForms, BinaryStateGivesTheSameOutputAsTheXmlForm)
   TempDir dir;
   WriteBytes(dir / "xml.aupreset", Saved().Xml());
   WriteBytes(dir / "binary.aupreset", Saved().Binary());
-  const CliResult x = RenderWithState(dir / "xml.wav", dir / "xml.aupreset");
-  const CliResult b = RenderWithState(dir / "binary.wav", dir / "binary.aupreset");
-  const CliResult d = RunCli(kExe, {"render", "-o", (dir / "default.wav").string(), "--component", kComponent});
+  const CliResult x = Render(dir / "xml.wav", dir / "xml.aupreset");
+  const CliResult b = Render(dir / "binary.wav", dir / "binary.aupreset");
+  const CliResult d = Render(dir / "default.wav");
   ASSERT_EQ(x.exitCode, 0) << x.err;
   ASSERT_EQ(b.exitCode, 0) << b.err;
   ASSERT_EQ(d.exitCode, 0) << d.err;
