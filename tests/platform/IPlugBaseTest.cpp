@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/IGraphics.h"
+#include "tests/support/ReallocFailure.h"
 
 namespace {
 
@@ -278,23 +279,23 @@ TEST(IPlugBase, MakeDefaultPresetFillsOnlyUnfilledSlots) {
   EXPECT_EQ(drive, 7.0);
 }
 
-void* FailingRealloc(void*, std::size_t) { return nullptr; }
-
 // Recording a preset without memory fails by throwing, as every allocation
 // of a constructor does; the slot stays unfilled.
 TEST(IPlugBase, PresetWithoutMemoryThrowsAndStaysUnfilled) {
   TestPlug plug;
   ByteChunk c;
   c.PutDouble(3.0);
-  auto prev = WDL_HeapBuf::SetReallocFunction(&FailingRealloc);
-  const bool serialized = plug.SerializeParams(&c);
+  bool serialized = true;
   bool threw = false;
-  try {
-    plug.MakeDefaultPreset("-", 1);
-  } catch (const std::bad_alloc&) {
-    threw = true;
+  {
+    ReallocFailure noMemory;
+    serialized = plug.SerializeParams(&c);
+    try {
+      plug.MakeDefaultPreset("-", 1);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
   }
-  WDL_HeapBuf::SetReallocFunction(prev);
   EXPECT_FALSE(serialized);
   EXPECT_EQ(c.Size(), 8);
   EXPECT_TRUE(threw);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/support/ReallocFailure.h"
 
-void* FailingRealloc(void*, std::size_t) { return nullptr; }
+namespace {
 
 TEST(IPlugInstanceInfo, StartsWithEmptyStrings) {
   IPlugInstanceInfo info;
@@ -27,9 +27,8 @@ TEST(IPlugInstanceInfo, CopyWithoutMemoryHasEmptyStrings) {
   IPlugInstanceInfo info;
   info.mBundleID.Set("com.example.id");
   info.mCocoaViewFactoryClassName.Set("View");
-  auto prev = WDL_HeapBuf::SetReallocFunction(&FailingRealloc);
+  ReallocFailure noMemory;
   IPlugInstanceInfo copy(info);
-  WDL_HeapBuf::SetReallocFunction(prev);
   EXPECT_STREQ(copy.mBundleID.Get(), "");
   EXPECT_STREQ(copy.mCocoaViewFactoryClassName.Get(), "");
   EXPECT_STREQ(info.mBundleID.Get(), "com.example.id");

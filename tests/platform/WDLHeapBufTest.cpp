@@ -4,21 +4,12 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <ostream>
 
+#include "tests/support/ReallocFailure.h"
+
 namespace {
-
-void* FailingRealloc(void*, std::size_t) { return nullptr; }
-
-// Routes the buffers' allocations to a failing function for one scope.
-class AllocationFailure {
-public:
-  AllocationFailure() : mPrev(WDL_HeapBuf::SetReallocFunction(&FailingRealloc)) {}
-  ~AllocationFailure() { WDL_HeapBuf::SetReallocFunction(mPrev); }
-
-private:
-  WDL_HeapBuf::ReallocFn mPrev;
-};
 
 void Fill(WDL_HeapBuf& hb, const char* text) {
   const int n = static_cast<int>(std::strlen(text)) + 1;
@@ -57,9 +48,9 @@ TEST_P(WDLHeapBufRefused, KeepsOldSizeBufferAndContents) {
   void* before = hb.Get();
   void* result;
   {
-    AllocationFailure* fail = GetParam().injectFailure ? new AllocationFailure : nullptr;
+    std::optional<ReallocFailure> noMemory;
+    if (GetParam().injectFailure) noMemory.emplace();
     result = hb.Resize(GetParam().size);
-    delete fail;
   }
   EXPECT_EQ(hb.GetSize(), 5);
   EXPECT_EQ(hb.Get(), before);
@@ -78,7 +69,7 @@ TEST(WDLHeapBuf, ShrinkWithoutResizeDownKeepsBlockAndReportsNewSize) {
   WDL_HeapBuf hb;
   Fill(hb, "abcdef");
   void* before = hb.Get();
-  AllocationFailure fail;  // no allocation may be needed
+  ReallocFailure noMemory;  // no allocation may be needed
   hb.Resize(3, false);
   EXPECT_EQ(hb.GetSize(), 3);
   EXPECT_EQ(hb.Get(), before);
@@ -106,7 +97,7 @@ TEST(WDLHeapBuf, CopyIsDeep) {
 TEST(WDLHeapBuf, CopyWithoutMemoryIsEmpty) {
   WDL_HeapBuf a;
   Fill(a, "one");
-  AllocationFailure fail;
+  ReallocFailure noMemory;
   WDL_HeapBuf b(a);
   EXPECT_EQ(b.GetSize(), 0);
   EXPECT_EQ(b.Get(), nullptr);

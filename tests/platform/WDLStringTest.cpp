@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-namespace {
+#include "tests/support/ReallocFailure.h"
 
-void* FailingRealloc(void*, std::size_t) { return nullptr; }
+namespace {
 
 TEST(WDLString, EmptyStringIsNeverNull) {
   WDL_String s;
@@ -31,18 +31,20 @@ TEST(WDLString, SetCopiesTheText) {
 
 TEST(WDLString, SetWithoutMemoryLeavesStringEmpty) {
   WDL_String s;
-  auto prev = WDL_HeapBuf::SetReallocFunction(&FailingRealloc);
-  s.Set("com.example.id");
-  WDL_HeapBuf::SetReallocFunction(prev);
+  {
+    ReallocFailure noMemory;
+    s.Set("com.example.id");
+  }
   EXPECT_STREQ(s.Get(), "");
   EXPECT_EQ(s.GetLength(), 0);
 }
 
 TEST(WDLString, LongerTextWithoutMemoryEmptiesRatherThanTruncates) {
   WDL_String s("ab");
-  auto prev = WDL_HeapBuf::SetReallocFunction(&FailingRealloc);
-  s.Set("abcdefghijklmnop");
-  WDL_HeapBuf::SetReallocFunction(prev);
+  {
+    ReallocFailure noMemory;
+    s.Set("abcdefghijklmnop");
+  }
   EXPECT_STREQ(s.Get(), "");
 }
 
@@ -52,9 +54,8 @@ TEST(WDLString, CopyIsDeepAndEmptyWithoutMemory) {
   a.Set("other");
   EXPECT_STREQ(b.Get(), "bundle");
 
-  auto prev = WDL_HeapBuf::SetReallocFunction(&FailingRealloc);
+  ReallocFailure noMemory;
   WDL_String c(b);
-  WDL_HeapBuf::SetReallocFunction(prev);
   EXPECT_STREQ(c.Get(), "");
 }
 

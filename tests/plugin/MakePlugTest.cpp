@@ -2,19 +2,16 @@
 // strings that get no memory, a factory preset that cannot be recorded, and
 // constructions from several threads.
 
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/audiounit/AudioUnitCalls.h"
-#include "platform/wdl/WDL_HeapBuf.h"
 #include "tests/plugin/PluginTestSupport.h"
+#include "tests/support/ReallocFailure.h"
 
 namespace {
 
@@ -28,49 +25,13 @@ TEST(MakePlug, HandsTheFrameworkTheBundleIdentifierAndTheViewFactory)
   EXPECT_STREQ(plug->GetInstanceInfo().mCocoaViewFactoryClassName.Get(), "Brindlemoor_View");
 }
 
-// Heap-buffer requests: the requests in [gFailFrom, gFailTo) (counted from
-// 0 since the seam was set) get no memory, the others are served; every
-// request is noted.
-std::atomic<long> gRequests{0};
-long gFailFrom = 0;
-long gFailTo = 0;
-std::vector<std::pair<bool, std::size_t>> gNoted;  // (fresh block, size) of each request
-
-void* Heap(void* p, std::size_t n)
-{
-  const long k = gRequests++;
-  gNoted.emplace_back(p == nullptr, n);
-  if (k >= gFailFrom && k < gFailTo) return nullptr;
-  return std::realloc(p, n);
-}
-
-// Runs MakePlug with heap-buffer requests failing from `from` to before `to`.
-IPlugAU* MakePlugWithHeap(long from, long to)
-{
-  gRequests = 0;
-  gFailFrom = from;
-  gFailTo = to;
-  gNoted.clear();
-  gNoted.reserve(4096);
-  const WDL_HeapBuf::ReallocFn previous = WDL_HeapBuf::SetReallocFunction(&Heap);
-  IPlugAU* plug = nullptr;
-  try {
-    plug = MakePlug();
-  } catch (...) {
-    WDL_HeapBuf::SetReallocFunction(previous);
-    throw;
-  }
-  WDL_HeapBuf::SetReallocFunction(previous);
-  return plug;
-}
-
 // The first two heap requests are the record's two strings, in fill order.
 TEST(MakePlug, StringsWithoutMemoryStayEmptyAndConstructionCompletes)
 {
   IPlugAU* plug = nullptr;
-  try {
-    plug = MakePlugWithHeap(0, 2);
-  } catch (...) {
+  {
+    ReallocFailure strings(0, 2);
+    plug = MakePlug();
   }
   ASSERT_NE(plug, nullptr);
   EXPECT_STREQ(plug->GetInstanceInfo().mBundleID.Get(), "");
@@ -84,12 +45,17 @@ TEST(MakePlug, StringsWithoutMemoryStayEmptyAndConstructionCompletes)
 // last ten heap requests of a construction, 8 to 80 bytes.
 long PresetRequestsStart()
 {
-  delete MakePlugWithHeap(0, 0);
-  const long total = gRequests.load();
+  std::vector<ReallocFailure::Request> requests;
+  {
+    ReallocFailure none(0, 0);
+    delete MakePlug();
+    requests = none.Requests();
+  }
+  const long total = static_cast<long>(requests.size());
   if (total < 10) return -1;
   for (long i = 0; i < 10; ++i) {
-    const auto& [fresh, size] = gNoted[static_cast<size_t>(total - 10 + i)];
-    if (size != static_cast<std::size_t>(8 * (i + 1)) || fresh != (i == 0)) return -1;
+    const ReallocFailure::Request& r = requests[static_cast<size_t>(total - 10 + i)];
+    if (r.size != static_cast<std::size_t>(8 * (i + 1)) || r.fresh != (i == 0)) return -1;
   }
   return total - 10;
 }
@@ -104,7 +70,8 @@ TEST(MakePlug, PresetThatCannotBeRecordedFailsTheConstruction)
   for (long failing : {start, start + 9}) {
     bool threw = false;
     try {
-      delete MakePlugWithHeap(failing, failing + 1);
+      ReallocFailure preset(failing, failing + 1);
+      delete MakePlug();
     } catch (const std::bad_alloc&) {
       threw = true;
     }
@@ -127,13 +94,11 @@ TEST(MakePlug, OpenAnswersAnErrorWhenThePresetCannotBeRecorded)
   ComponentInstanceRecord record{};
   record.entry = &IPlugAU::IPlugAUEntry;
   record.description = {kAudioUnitType_Effect, brindlemoor_info::kUniqueID, brindlemoor_info::kMfrID, 0, 0};
-  gRequests = 0;
-  gFailFrom = start;
-  gFailTo = start + 1;
-  gNoted.clear();
-  const WDL_HeapBuf::ReallocFn previous = WDL_HeapBuf::SetReallocFunction(&Heap);
-  const ComponentResult result = CallComponentOpen(&record);
-  WDL_HeapBuf::SetReallocFunction(previous);
+  ComponentResult result = noErr;
+  {
+    ReallocFailure preset(start, start + 1);
+    result = CallComponentOpen(&record);
+  }
   EXPECT_EQ(result, kAudio_MemFullError);
   EXPECT_EQ(record.storage, nullptr);
   ASSERT_EQ(CallComponentOpen(&record), noErr);
