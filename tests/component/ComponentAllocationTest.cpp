@@ -4,6 +4,7 @@
 // This binary replaces the global allocation functions; the component's
 // library takes them from the process like any other.
 
+#include <optional>
 #include <thread>
 
 #include "platform/audiounit/ComponentServices.h"
@@ -16,15 +17,17 @@ using namespace comptest;
 using namespace counting_allocation;
 
 // One open request straight to the bundle's entry point, as the component
-// manager makes it; closes what opened. The open's result code.
-ComponentResult OpenAndClose(long failAtCall)
+// manager makes it, with the k-th allocation of the request failing (none
+// when k is 0); closes what opened. The open's result code.
+ComponentResult OpenAndClose(long k)
 {
   ComponentInstanceRecord record{};
   record.entry = Bundle()->Entry();
   record.description = Bundle()->Registration().description;
-  gFailAtCall = failAtCall;
+  std::optional<FailAtCall> fail;
+  if (k > 0) fail.emplace(k);
   const ComponentResult result = CallComponentOpen(&record);
-  gFailAtCall = -1;
+  fail.reset();
   if (result == noErr) CallComponentClose(&record);
   return result;
 }
@@ -33,14 +36,14 @@ TEST(ComponentAllocation, OpenFailingAtAnyAllocationAnswersAnErrorAndLeavesNothi
 {
   ASSERT_TRUE(Bundle());
   long calls = gNewCalls.load();
-  ASSERT_EQ(OpenAndClose(-1), noErr);
+  ASSERT_EQ(OpenAndClose(0), noErr);
   calls = gNewCalls.load() - calls;
   ASSERT_GE(calls, 22);
 
   int refused = 0;
   for (long k = 1; k <= calls; ++k) {
     const long liveBefore = gLive.load();
-    const ComponentResult result = OpenAndClose(gNewCalls.load() + k);
+    const ComponentResult result = OpenAndClose(k);
     const long liveAfter = gLive.load();
     if (result != noErr) {
       ++refused;
@@ -52,7 +55,7 @@ TEST(ComponentAllocation, OpenFailingAtAnyAllocationAnswersAnErrorAndLeavesNothi
 
   // The construction lock is free: an open on another thread goes through.
   ComponentResult other = -1;
-  std::thread opener([&other] { other = OpenAndClose(-1); });
+  std::thread opener([&other] { other = OpenAndClose(0); });
   opener.join();
   EXPECT_EQ(other, noErr);
 }
@@ -60,7 +63,7 @@ TEST(ComponentAllocation, OpenFailingAtAnyAllocationAnswersAnErrorAndLeavesNothi
 TEST(ComponentAllocation, RecordsGoWithTheInstance)
 {
   ASSERT_TRUE(Bundle());
-  ASSERT_EQ(OpenAndClose(-1), noErr);  // the library's one-time set-up stays; count after it
+  ASSERT_EQ(OpenAndClose(0), noErr);  // the library's one-time set-up stays; count after it
   const long liveBefore = gLive.load();
   {
     auto h = OpenStereo();

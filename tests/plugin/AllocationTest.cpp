@@ -39,14 +39,13 @@ void ExpectTeardownReleasesRecordsInOrder(Brindlemoor* plug)
 {
   const std::vector<const void*> expected = RecordsInReleaseOrder(*plug);
   ASSERT_EQ(expected.size(), 22u);
-  gFreeCount = 0;
-  gRecordFrees = true;
+  Recording recording;
   delete static_cast<IPlugAU*>(plug);
-  gRecordFrees = false;
+  recording.Stop();
   std::vector<const void*> released;
-  for (int i = 0; i < gFreeCount.load() && i < kMaxFrees; ++i)
+  for (const void* block : recording.Released())
     for (const void* r : expected)
-      if (gFrees[i] == r) released.push_back(r);
+      if (block == r) released.push_back(r);
   EXPECT_EQ(released, expected);
 }
 
@@ -88,13 +87,12 @@ TEST(Allocation, ConstructionFailingAtAnyAllocationLeavesNothingBehind)
   for (long k = 1; k <= calls; ++k) {
     const long liveBefore = gLive.load();
     bool threw = false;
-    gFailAtCall = gNewCalls.load() + k;
     try {
+      FailAtCall fail(k);
       delete MakePlug();
     } catch (const std::bad_alloc&) {
       threw = true;
     }
-    gFailAtCall = -1;
     failures += threw ? 1 : 0;
     EXPECT_EQ(gLive.load(), liveBefore) << "allocation " << k;
   }

@@ -1,13 +1,14 @@
 #pragma once
 // Replaces the global allocation functions of a test binary to count them,
 // to note the largest size asked for, to make one chosen call fail and to
-// record the blocks deleted in order.
-// The replacements are ordinary definitions: include this header in exactly
-// one source file of a binary that has no other replacement.
+// record the blocks allocated and deleted in order. The replacements are
+// ordinary definitions: include this header in exactly one source file of a
+// binary that has no other replacement.
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace counting_allocation {
 
@@ -15,9 +16,11 @@ inline std::atomic<long> gLive{0};         // blocks from operator new not yet d
 inline std::atomic<long> gNewCalls{0};     // calls of operator new, ever
 inline std::atomic<long> gFailAtCall{-1};  // the operator new call that throws, or -1
 inline std::atomic<std::size_t> gLargest{0};  // largest size asked of operator new since last set to 0
-inline std::atomic<bool> gRecordFrees{false};
-constexpr int kMaxFrees = 4096;
-inline void* gFrees[kMaxFrees];            // deleted blocks, in order, while recording
+inline std::atomic<bool> gRecording{false};
+constexpr int kMaxRecords = 4096;
+inline void* gNews[kMaxRecords];           // blocks allocated, in order, while recording
+inline std::atomic<int> gNewCount{0};
+inline void* gFrees[kMaxRecords];          // blocks deleted, in order, while recording
 inline std::atomic<int> gFreeCount{0};
 
 inline void* Allocate(std::size_t n)
@@ -30,19 +33,60 @@ inline void* Allocate(std::size_t n)
   void* p = std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
   ++gLive;
+  if (gRecording.load()) {
+    const int i = gNewCount++;
+    if (i < kMaxRecords) gNews[i] = p;
+  }
   return p;
 }
 
 inline void Release(void* p) noexcept
 {
   if (!p) return;
-  if (gRecordFrees.load()) {
+  if (gRecording.load()) {
     const int i = gFreeCount++;
-    if (i < kMaxFrees) gFrees[i] = p;
+    if (i < kMaxRecords) gFrees[i] = p;
   }
   --gLive;
   std::free(p);
 }
+
+// For the life of the scope, the k-th call of operator new from its start
+// on (k = 1: the next one) throws std::bad_alloc. The end of the scope
+// disarms it, also when a failed assertion or an exception leaves early.
+class FailAtCall {
+public:
+  explicit FailAtCall(long k) { gFailAtCall = gNewCalls.load() + k; }
+  ~FailAtCall() { gFailAtCall = -1; }
+  FailAtCall(const FailAtCall&) = delete;
+  FailAtCall& operator=(const FailAtCall&) = delete;
+};
+
+// Records the blocks allocated and the blocks deleted, each in order, from
+// its construction until Stop() or the end of the scope. Read the records
+// after Stop(): reading them allocates.
+class Recording {
+public:
+  Recording()
+  {
+    gNewCount = 0;
+    gFreeCount = 0;
+    gRecording = true;
+  }
+  ~Recording() { Stop(); }
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+
+  void Stop() { gRecording = false; }
+  std::vector<const void*> Allocated() const { return Read(gNews, gNewCount.load()); }
+  std::vector<const void*> Released() const { return Read(gFrees, gFreeCount.load()); }
+
+private:
+  static std::vector<const void*> Read(void* const* blocks, int count)
+  {
+    return std::vector<const void*>(blocks, blocks + (count < kMaxRecords ? count : kMaxRecords));
+  }
+};
 
 }  // namespace counting_allocation
 
