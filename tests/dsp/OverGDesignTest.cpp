@@ -1,13 +1,12 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "dsp/OverGSets.h"
+#include "tests/support/ReadWholeFile.h"
 #include "tools/overg_design/OverGDesign.h"
 
 namespace {
@@ -18,11 +17,7 @@ TEST(OverGDesign, CommittedTableIsWhatTheGeneratorWrites)
 {
   for (std::uint32_t N = 2; N <= 64; ++N) EXPECT_EQ(kOverGSets[N - 2], GeneratedRow(N)) << "N = " << N;
 
-  std::ifstream file(std::string(BRINDLEMOOR_SOURCE_DIR) + "/dsp/OverGSets.cpp", std::ios::binary);
-  ASSERT_TRUE(file) << "cannot open the committed table";
-  std::ostringstream text;
-  text << file.rdbuf();
-  EXPECT_EQ(text.str(), TableSource());
+  EXPECT_EQ(ReadWholeFile(std::string(BRINDLEMOOR_SOURCE_DIR) + "/dsp/OverGSets.cpp"), TableSource());
 }
 
 class OverGDesignListedRow : public ::testing::TestWithParam<std::uint32_t> {};

@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/TestFiles.h"
 #include "tests/host/SpecialFiles.h"
 #include "tests/support/CountingAllocation.h"
+#include "tests/support/ReadWholeFile.h"
 
 namespace {
 
@@ -144,7 +144,8 @@ std::vector<std::uint8_t> ValidPngBytes(const TempDir& dir) {
   for (int i = 0; i < 16; ++i) s.samples.insert(s.samples.end(), {std::uint16_t(i * 16), 7, 8, 255});
   const std::string path = (dir / "valid.png").string();
   if (!WriteTestPng(path, s)) return {};
-  return ReadBytes(path);
+  const std::string bytes = ReadWholeFile(path);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 struct BadFileCase {
@@ -342,8 +343,7 @@ TEST(PngWrite, StreamTakesTheImageAndStaysOpen) {
   EXPECT_TRUE(LICE_WritePNGToStream(fp, bmp));
   EXPECT_EQ(std::fputc('x', fp), 'x');  // still open: a byte after the image
   EXPECT_EQ(std::fclose(fp), 0);
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = ReadWholeFile(path);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.back(), 'x');
   bytes.pop_back();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/TempDir.h"
+#include "tests/support/TempDir.h"
 
 // One PNG image as libpng writes it: samples per pixel as the colour type
 // wants them (palette index; gray; gray, alpha; R, G, B; R, G, B, A), row by
@@ -27,4 +27,3 @@ bool WriteTestPng(const std::string& path, const PngSpec& spec);
 
 // Writes bytes to a file as they are.
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> ReadBytes(const std::string& path);

@@ -5,30 +5,23 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "host/HostError.h"
 #include "tests/host/SpecialFiles.h"
-#include "tests/host/TempDir.h"
 #include "tests/support/NameFromWhat.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TempDir.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(AtomicFile, CommitReplacesTheDestinationAndLeavesNoTemporaryFile) {
   TempDir dir;
   const auto dest = dir / "out.txt";
   bmhost::WriteFileAtomically(dest, "old");
   bmhost::WriteFileAtomically(dest, "new content");
-  EXPECT_EQ(ReadAll(dest), "new content");
+  EXPECT_EQ(ReadWholeFile(dest), "new content");
   EXPECT_EQ(dir.Count(), 1u);
 }
 
@@ -42,7 +35,7 @@ TEST(AtomicFile, WithoutCommitTheDestinationKeepsItsContentAndTheTemporaryFileGo
     EXPECT_TRUE(std::filesystem::exists(file.TemporaryPath()));
     EXPECT_EQ(file.TemporaryPath().parent_path(), dest.parent_path());
   }
-  EXPECT_EQ(ReadAll(dest), "good");
+  EXPECT_EQ(ReadWholeFile(dest), "good");
   EXPECT_EQ(dir.Count(), 1u);
 }
 
@@ -142,7 +135,7 @@ TEST_P(AtomicFileLink, CommitWritesTheTargetThroughATemporaryFileBesideIt) {
         << file.TemporaryPath();
     file.Commit();
   }
-  EXPECT_EQ(ReadAll(dir / c.target), "new");
+  EXPECT_EQ(ReadWholeFile(dir / c.target), "new");
   ExpectLinksUnchanged();
   EXPECT_EQ(Entries(), expected);
 }
@@ -155,7 +148,7 @@ TEST_P(AtomicFileLink, WithoutCommitTheTargetAndTheLinksStayAsTheyWere) {
     file.Write("partial");
   }
   if (c.targetExists) {
-    EXPECT_EQ(ReadAll(dir / c.target), "old");
+    EXPECT_EQ(ReadWholeFile(dir / c.target), "old");
   }
   ExpectLinksUnchanged();
   EXPECT_EQ(Entries(), before);

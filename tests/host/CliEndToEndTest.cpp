@@ -8,13 +8,13 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/host/CliRunner.h"
 #include "tests/host/SpecialFiles.h"
-#include "tests/host/TempDir.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TempDir.h"
 
 #ifndef BRINDLEMOOR_EXE
 #error "BRINDLEMOOR_EXE must name the built executable"
@@ -72,13 +72,6 @@ void WriteInput(const fs::path& path, int channels, int rate, int frames, int fo
     }
   ASSERT_EQ(sf_writef_double(f, x.data(), frames), frames);
   sf_close(f);
-}
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
@@ -235,7 +228,7 @@ TEST_F(RenderOptionsFixture, SavedStateRestoredGivesTheSameOutputAsTheSettings) 
   RenderTo("default.wav", {});
   EXPECT_EQ(Samples("state.wav"), Samples("set.wav"));
   EXPECT_NE(Samples("state.wav"), Samples("default.wav"));
-  EXPECT_NE(ReadText(dir / "s.aupreset").find("<key>data</key>"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "s.aupreset").find("<key>data</key>"), std::string::npos);
 }
 
 TEST_F(RenderOptionsFixture, SettingsApplyAfterTheState) {
@@ -366,7 +359,7 @@ TEST_F(RenderToSpecialFile, SavedStateGoesThroughALinkAndIntoAFifo) {
                                                 "--save-state", (dir / "a/s.aupreset").string()}));
   ASSERT_EQ(toLink.exitCode, 0) << toLink.err;
   EXPECT_TRUE(fs::is_symlink(dir / "a/s.aupreset"));
-  const std::string state = ReadText(dir / "b/s.aupreset");
+  const std::string state = ReadWholeFile(dir / "b/s.aupreset");
   EXPECT_NE(state.find("<key>data</key>"), std::string::npos) << state;
 
   FifoReader reader(dir / "fifo");
@@ -434,7 +427,7 @@ void PrepareErrorFiles(const TempDir& dir) {
   const CliResult r = RunCli(kExe, Render({(dir / "in.wav").string(), "-o", (dir / "good.wav").string(),
                                            "--save-state", (dir / "good.aupreset").string(), "--set", "DRIVE=3"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::string good = ReadText(dir / "good.aupreset");
+  const std::string good = ReadWholeFile(dir / "good.aupreset");
   WriteText(dir / "foreign.aupreset",
             std::regex_replace(good, std::regex("<key>subtype</key>\\s*<integer>\\d+</integer>"),
                                "<key>subtype</key><integer>1650552421</integer>"));
@@ -456,7 +449,7 @@ void PrepareErrorFiles(const TempDir& dir) {
 std::map<std::string, std::string> Contents(const TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir.Path()))
-    if (e.is_regular_file()) files[e.path().filename().string()] = ReadText(e.path());
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadWholeFile(e.path());
   return files;
 }
 
@@ -478,7 +471,7 @@ TEST_P(RenderError, EndsWithOneLineAndItsStatusAndLeavesTheOutputAlone) {
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
   EXPECT_EQ(r.err, "brindlemoor: " + Expand(c.message, dir.Path()) + "\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(ReadText(dir / "out.wav"), "previous output");
+  EXPECT_EQ(ReadWholeFile(dir / "out.wav"), "previous output");
   EXPECT_EQ(Contents(dir), contentsBefore);  // the input and every other file as they were
   EXPECT_EQ(dir.Count(), filesBefore);       // nothing created, no temporary file left
 }

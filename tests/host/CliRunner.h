@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/host/TempDir.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -49,13 +48,7 @@ inline CliResult RunCli(const std::string& exe, const std::vector<std::string>& 
   }
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  auto slurp = [](const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  r.out = slurp(outPath);
-  r.err = slurp(errPath);
+  r.out = ReadWholeFile(outPath);
+  r.err = ReadWholeFile(errPath);
   return r;
 }

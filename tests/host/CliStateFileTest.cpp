@@ -11,14 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/state/ClassInfo.h"
 #include "tests/host/CliRunner.h"
-#include "tests/host/TempDir.h"
 #include "tests/support/PlistShapes.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TempDir.h"
 
 #ifndef BRINDLEMOOR_EXE
 #error "BRINDLEMOOR_EXE must name the built executable"
@@ -34,14 +34,6 @@ using namespace plistshapes;
 
 const std::string kExe = BRINDLEMOOR_EXE;
 const std::string kComponent = BRINDLEMOOR_TEST_COMPONENT;
-
-std::string ReadBytes(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void WriteBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -98,7 +90,7 @@ class StateFile {
     const fs::path saved = dir / "saved.aupreset";
     const CliResult r = Render(dir / "saved.wav", {}, {"--set", "DRIVE=3", "--save-state", saved.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    xml_ = ReadBytes(saved);
+    xml_ = ReadWholeFile(saved);
     fs::remove(saved);
     fs::remove(dir / "saved.wav");
   }

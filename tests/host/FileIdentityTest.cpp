@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/host/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/NameFromWhat.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/host/TempDir.h"
+#include "tests/support/TempDir.h"
 
 // A FIFO and a thread that reads everything written to it, from the moment a
 // writer opens it until the last writer closes it (or, told to, one that

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/HostError.h"
-#include "tests/host/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

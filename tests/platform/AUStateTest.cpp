@@ -3,16 +3,16 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <unistd.h>
 
 #include "platform/state/ClassInfo.h"
 #include "tests/platform/TestPlugFixture.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/PlistShapes.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ uint64_t UInt(plist_t dict, const char* key) {
   EXPECT_TRUE(node && plist_get_node_type(node) == PLIST_UINT) << key;
   if (node) plist_get_uint_val(node, &v);
   return v;
-}
-
-std::string TempPath(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name)).string();
 }
 
 class StateTest : public TestPlugTest {
@@ -121,28 +117,25 @@ TEST_F(StateTest, RestoredValuesAreClampedToTheirRanges) {
 
 TEST_F(StateTest, StateSurvivesAnAupresetFileIntoAnotherInstance) {
   SetValues();
-  const std::string path = TempPath("state.aupreset");
+  TempDir dir;
+  const std::string path = (dir / "state.aupreset").string();
   ASSERT_TRUE(host->SaveStateFile(path).ok());
-  std::ifstream in(path);
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(ReadWholeFile(path).rfind("<?xml", 0), 0u);
   auto other = Open();
   ASSERT_TRUE(other);
   const HostStatus s = other->RestoreStateFile(path);
   EXPECT_TRUE(s.ok()) << s.message;
   ExpectValues(other.get());
-  std::filesystem::remove(path);
 }
 
 TEST_F(StateTest, UnreadableStateFileIsRefused) {
-  EXPECT_EQ(host->RestoreStateFile(TempPath("missing.aupreset")).code, kAudioUnitErr_InvalidFile);
-  const std::string path = TempPath("garbage.aupreset");
+  TempDir dir;
+  EXPECT_EQ(host->RestoreStateFile((dir / "missing.aupreset").string()).code, kAudioUnitErr_InvalidFile);
+  const std::string path = (dir / "garbage.aupreset").string();
   std::ofstream(path) << "<plist><dict><key>version";
   const HostStatus s = host->RestoreStateFile(path);
   EXPECT_FALSE(s.ok());
   EXPECT_FALSE(s.message.empty());
-  std::filesystem::remove(path);
 }
 
 TEST_F(StateTest, StateFileLargerThanTheLimitIsRefusedUnread) {
@@ -255,11 +248,11 @@ const DeepFileCase kDeepFiles[] = {
 class DeepStateFileTest : public StateTest, public ::testing::WithParamInterface<DeepFileCase> {};
 
 TEST_P(DeepStateFileTest, IsRefusedUnparsed) {
-  const std::string path = TempPath("deep.aupreset");
+  TempDir dir;
+  const std::string path = (dir / "deep.aupreset").string();
   std::ofstream(path, std::ios::binary) << GetParam().bytes();
   ClearCounters();
   const HostStatus s = host->RestoreStateFile(path);
-  std::filesystem::remove(path);
   EXPECT_EQ(s.code, kAudioUnitErr_InvalidFile);
   EXPECT_EQ(s.message, path + " nests values more than 16 levels deep");
   EXPECT_EQ(Counters().paramChanges, 0);

@@ -1,8 +1,6 @@
 // The component registry: loading a bundle by its path, and a clear error for
 // every way a bundle can be broken.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,37 +8,31 @@
 
 #include "tests/platform/TestPlugFixture.h"
 #include "tests/support/NameFromWhat.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A copy of the test bundle in a scratch folder that a case may break.
 class BrokenBundle {
 public:
   BrokenBundle() {
-    root = fs::temp_directory_path() / ("bundle_test_" + std::to_string(getpid()));
-    fs::remove_all(root);
     bundle = root / "Copy.component";
     fs::create_directories(bundle / "Contents" / "Linux");
     const fs::path src = TESTPLUG_BUNDLE;
     fs::copy_file(src / "Contents" / "Info.plist", InfoPlist());
     fs::copy_file(src / "Contents" / "Linux" / "TestPlug.so", bundle / "Contents" / "Linux" / "TestPlug.so");
   }
-  ~BrokenBundle() { fs::remove_all(root); }
 
   fs::path InfoPlist() const { return bundle / "Contents" / "Info.plist"; }
   void ReplaceInPlist(const std::string& pattern, const std::string& with) const {
-    const std::string text = std::regex_replace(ReadFile(InfoPlist()), std::regex(pattern), with);
+    const std::string text = std::regex_replace(ReadWholeFile(InfoPlist()), std::regex(pattern), with);
     std::ofstream(InfoPlist(), std::ios::trunc) << text;
   }
 
-  fs::path root;
+  TempDir root;
   fs::path bundle;
 };
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "platform/state/PlistShape.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/PlistShapes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -173,11 +173,10 @@ const ProblemCase kProblemCases[] = {
 
 class StateFileProblem : public ::testing::TestWithParam<ProblemCase> {
  protected:
-  std::string Path() const
-  {
-    return (std::filesystem::temp_directory_path() / ("shape_" + std::to_string(getpid()) + ".aupreset")).string();
-  }
-  void TearDown() override { std::filesystem::remove(Path()); }
+  std::string Path() const { return (mDir / "shape.aupreset").string(); }
+
+ private:
+  TempDir mDir;
 };
 
 TEST_P(StateFileProblem, IsSaidByTheReaders)
@@ -197,14 +196,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, StateFileProblem, ::testing::ValuesIn(kProblemCa
 
 TEST(StateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
 {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("large_" + std::to_string(getpid()) + ".aupreset")).string();
+  TempDir dir;
+  const std::string path = (dir / "large.aupreset").string();
   std::ofstream(path, std::ios::binary) << ClassInfoText(false);
   std::filesystem::resize_file(path, kMaxClassInfoFileBytes + 1);
   std::string problem;
   EXPECT_EQ(ReadClassInfoFile(path, &problem), nullptr);
   EXPECT_EQ(problem, "is larger than 16 MiB");
-  std::filesystem::remove(path);
 }
 
 }  // namespace
