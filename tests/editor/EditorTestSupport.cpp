@@ -20,7 +20,7 @@ void PrintTo(const HostEvent& e, std::ostream* os) {
   *os << ")";
 }
 
-TestPlug::TestPlug()
+EditorRecordingPlug::EditorRecordingPlug()
     : IPlugBase(10, "1-1 2-2", 1, "Brindlemoor", "", "Faltenbrook", 0x10000, 0x626d726c /* bmrl */, 0x46616c74 /* Falt */, 0, false, false,
                 false) {
   static const char* const kNames[] = {"LOW CUT", "HIGH CUT", "DRIVE", "BASS", "MID",
@@ -30,7 +30,7 @@ TestPlug::TestPlug()
   GetParam(9)->InitBool("POWER", true);
 }
 
-void TestPlug::HostSets(int idx, double plain) {
+void EditorRecordingPlug::HostSets(int idx, double plain) {
   WDL_MutexLock lock(&mMutex);
   GetParam(idx)->Set(plain);
   if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(idx, plain, false);
@@ -103,7 +103,7 @@ EditorLayout WriteEffectBitmaps(TestBundle& bundle, int knobW, int knobH, int sw
   return ids;
 }
 
-IGraphicsMac* MakeEffectEditor(TestPlug& plug, const TestBundle& bundle, const EditorLayout& ids) {
+IGraphicsMac* MakeEffectEditor(EditorRecordingPlug& plug, const TestBundle& bundle, const EditorLayout& ids) {
   auto gui = std::make_unique<IGraphicsMac>(&plug, 800, 130, 0);
   gui->SetBundleID(bundle.Identifier().c_str());
   gui->AttachBackground(ids.backId, "resources/img/Back.png");

@@ -24,9 +24,9 @@ void PrintTo(const HostEvent& e, std::ostream* os);
 
 // Ten parameters as the effect declares them: nine knobs 0..10 (defaults
 // 0, 10, 5, 5, 5, 5, 5, 5, 0) and POWER on.
-class TestPlug : public IPlugBase {
+class EditorRecordingPlug : public IPlugBase {
 public:
-  TestPlug();
+  EditorRecordingPlug();
   void BeginInformHostOfParamChange(int idx) override { events.push_back({HostEvent::kBegin, idx, 0.0}); }
   void InformHostOfParamChange(int idx, double v) override { events.push_back({HostEvent::kChange, idx, v}); }
   void EndInformHostOfParamChange(int idx) override { events.push_back({HostEvent::kEnd, idx, 0.0}); }
@@ -80,6 +80,6 @@ struct EditorLayout {
 EditorLayout WriteEffectBitmaps(TestBundle& bundle, int knobW = 40, int knobH = 32, int switchH = 41);
 // Makes the editor as the effect's constructor does, attaches it to plug and
 // returns it (owned by plug).
-IGraphicsMac* MakeEffectEditor(TestPlug& plug, const TestBundle& bundle, const EditorLayout& ids);
+IGraphicsMac* MakeEffectEditor(EditorRecordingPlug& plug, const TestBundle& bundle, const EditorLayout& ids);
 
 extern const int kKnobX[9];  // knob left edges; all knobs have their top at 31

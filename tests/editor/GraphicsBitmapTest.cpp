@@ -20,7 +20,7 @@ TEST(BitmapCache, SecondEditorAndSecondInstanceReadNoFile) {
   bundle.WriteSolid("Back.png", 8, 4, LICE_RGBA(1, 2, 3, 255));
   const int id = NextBitmapId();
 
-  TestPlug plug1;
+  EditorRecordingPlug plug1;
   IGraphicsMac gui1(&plug1, 800, 130);
   gui1.SetBundleID(bundle.Identifier().c_str());
   const long before = LICE_PNGFilesOpened();
@@ -28,7 +28,7 @@ TEST(BitmapCache, SecondEditorAndSecondInstanceReadNoFile) {
   EXPECT_EQ(LICE_PNGFilesOpened() - before, 1);
   ASSERT_TRUE(first.IsLoaded());
 
-  TestPlug plug2;
+  EditorRecordingPlug plug2;
   IGraphicsMac gui2(&plug2, 800, 130);
   gui2.SetBundleID(bundle.Identifier().c_str());
   const IBitmap second = gui2.LoadIBitmap(id, "resources/img/Back.png");
@@ -43,7 +43,7 @@ TEST(BitmapCache, LoadUnderACachedIdReturnsTheCachedBitmapWhateverTheName) {
   bundle.WriteSolid("Back.png", 8, 4, LICE_RGBA(1, 2, 3, 255));
   bundle.WriteSolid("Other.png", 5, 5, LICE_RGBA(9, 9, 9, 255));
   const int id = NextBitmapId();
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(bundle.Identifier().c_str());
   const IBitmap back = gui.LoadIBitmap(id, "Back.png");
@@ -59,7 +59,7 @@ TEST(BitmapCache, LoadUnderACachedIdReturnsTheCachedBitmapWhateverTheName) {
 TEST(BitmapCache, MissingBitmapIsNotCachedAndLoadsOnceItExists) {
   TestBundle bundle("com.example.later");
   const int id = NextBitmapId();
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(bundle.Identifier().c_str());
   EXPECT_FALSE(gui.LoadIBitmap(id, "Late.png").IsLoaded());
@@ -81,7 +81,7 @@ TEST_P(ResourceName, ExtensionComparedIgnoringCaseAndFoldersDropped) {
   const std::string path = IGraphicsMac::ResourcePathForName(bundle.Identifier().c_str(), GetParam().name);
   EXPECT_EQ(path, GetParam().found ? bundle.ResourcePath("Knob.png") : std::string());
 
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(bundle.Identifier().c_str());
   const IBitmap bmp = gui.LoadIBitmap(NextBitmapId(), GetParam().name);
@@ -110,7 +110,7 @@ TEST(BundleLookup, ANameWithoutADotIsItsOwnExtension) {
   EXPECT_EQ(IGraphicsMac::ResourcePathForName(id, "Png"), "");        // no Png.png
   EXPECT_EQ(IGraphicsMac::ResourcePathForName(id, "img/png"), "");    // the whole name is not "png"
 
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(id);
   const IBitmap bmp = gui.LoadIBitmap(NextBitmapId(), "png");
@@ -122,7 +122,7 @@ TEST(BundleLookup, ANameWithoutADotIsItsOwnExtension) {
 TEST(BundleLookup, EmptyOrUnknownIdentifierFindsNoBitmap) {
   TestBundle bundle("com.example.known");
   bundle.WriteSolid("Back.png", 3, 3, LICE_RGBA(4, 5, 6, 255));
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   EXPECT_STREQ(gui.GetBundleID(), "");
   EXPECT_FALSE(gui.LoadIBitmap(NextBitmapId(), "Back.png").IsLoaded());
@@ -148,7 +148,7 @@ TEST(BrokenResources, EditorIsBuiltWithoutTheControlsWhoseBitmapsAreMissing) {
   bundle.WriteRaw("Knob3.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
   std::filesystem::remove(bundle.ResourcePath("Power.png"));
 
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac* gui = MakeEffectEditor(plug, bundle, ids);
   ASSERT_EQ(gui->NControls(), 8);  // no background, no switch, no DRIVE knob
   for (int i = 0; i < gui->NControls(); ++i) EXPECT_NE(gui->GetControl(i)->ParamIdx(), 2);
@@ -163,7 +163,7 @@ TEST(Drawing, BackgroundIsCopiedWithItsAlphaAndFramesBlendedOverIt) {
   TestBundle bundle("com.example.blend");
   bundle.WriteSolid("Back.png", 800, 130, LICE_RGBA(200, 100, 0, 10));
   bundle.WriteSolid("Knob.png", 4, 91 * 2, LICE_RGBA(0, 255, 100, 128));
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(bundle.Identifier().c_str());
   gui.AttachBackground(NextBitmapId(), "Back.png");
@@ -185,7 +185,7 @@ TEST(Drawing, BackgroundIsCopiedWithItsAlphaAndFramesBlendedOverIt) {
 TEST(Drawing, RedrawTouchesOnlyTheAreaAsked) {
   TestBundle bundle("com.example.clip");
   const EditorLayout ids = WriteEffectBitmaps(bundle);
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac* gui = MakeEffectEditor(plug, bundle, ids);
   gui->Draw(IRECT(0, 0, 40, 40));
   const LICE_IBitmap* s = gui->GetDrawBitmap();
@@ -198,7 +198,7 @@ TEST(Drawing, RedrawTouchesOnlyTheAreaAsked) {
 TEST(AttachGraphics, EveryControlStartsAtItsDefaultWhichIsAlsoItsResetValue) {
   TestBundle bundle("com.example.attach");
   const EditorLayout ids = WriteEffectBitmaps(bundle);
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac* gui = MakeEffectEditor(plug, bundle, ids);
   ASSERT_EQ(plug.GetGUI(), gui);
   ASSERT_EQ(gui->NControls(), 11);
@@ -226,7 +226,7 @@ TEST(AttachGraphics, EveryControlStartsAtItsDefaultWhichIsAlsoItsResetValue) {
 namespace {
 
 TEST(EditorFrameRate, ZeroOrBelowGivesTwentyFiveAndPositiveIsKept) {
-  TestPlug plug;
+  EditorRecordingPlug plug;
   const int given[] = {0, -5, 1, 30};
   const int expected[] = {25, 25, 1, 30};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(IGraphicsMac(&plug, 800, 130, given[i]).FPS(), expected[i]) << given[i];

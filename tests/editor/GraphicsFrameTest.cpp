@@ -72,7 +72,7 @@ class KnobFrameForHostValue : public ::testing::TestWithParam<HostValueCase> {};
 TEST_P(KnobFrameForHostValue, ShowsTheFrameOfTheClampedValue) {
   TestBundle bundle("com.example.frames");
   const EditorLayout ids = WriteEffectBitmaps(bundle);
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac* gui = MakeEffectEditor(plug, bundle, ids);
   plug.HostSets(2, GetParam().plain);
   ASSERT_TRUE(gui->Draw(IRECT(0, 0, 800, 130)));
@@ -89,7 +89,7 @@ TEST(KnobStrip, HeightNotAMultipleGivesTruncatedRectangleAndRoundedRows) {
   // 91 frames in 2911 rows: rectangle 31 rows high; frame 46 starts at row 1440.
   TestBundle bundle("com.example.strip");
   bundle.WriteStrip("Odd.png", 20, 2911, 91);
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(bundle.Identifier().c_str());
   const IBitmap strip = gui.LoadIBitmap(NextBitmapId(), "Odd.png", 91);
@@ -106,7 +106,7 @@ TEST(KnobStrip, HeightNotAMultipleGivesTruncatedRectangleAndRoundedRows) {
 TEST(SwitchStrip, OddHeightShowsRowsZeroToNineteenAndTwentyOneToForty) {
   TestBundle bundle("com.example.switch");
   const EditorLayout ids = WriteEffectBitmaps(bundle, 40, 32, 41);
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac* gui = MakeEffectEditor(plug, bundle, ids);
   IControl* sw = gui->GetControl(1);
   ASSERT_EQ(sw->GetRECT(), IRECT(711, 43, 741, 63));  // 41 / 2 = 20 rows
@@ -121,7 +121,7 @@ TEST(SwitchStrip, OddHeightShowsRowsZeroToNineteenAndTwentyOneToForty) {
 TEST(SwitchStrip, ImageLessThanTwoRowsHighIsNeverDrawnOrHit) {
   TestBundle bundle("com.example.flat");
   bundle.WriteStrip("Flat.png", 30, 1, 1);
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(bundle.Identifier().c_str());
   const IBitmap flat = gui.LoadIBitmap(NextBitmapId(), "Flat.png", 2);

@@ -30,7 +30,7 @@ protected:
 
   TestBundle bundle;
   EditorLayout ids;
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac* gui = nullptr;
 };
 
@@ -250,7 +250,7 @@ TEST_F(EditorMouse, BackgroundTakesNoParameterAndSendsNothing) {
 TEST(HitTest, TopmostControlWinsAndHiddenOrGreyedAreSkipped) {
   TestBundle bundle("com.example.hits");
   bundle.WriteStrip("Wide.png", 100, 91 * 20, 91);
-  TestPlug plug;
+  EditorRecordingPlug plug;
   IGraphicsMac gui(&plug, 800, 130);
   gui.SetBundleID(bundle.Identifier().c_str());
   const IBitmap strip = gui.LoadIBitmap(NextBitmapId(), "Wide.png", 91);

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Points, PointToPixel,
 class EditorViewTest : public ::testing::Test {
 protected:
   EditorViewTest() : bundle("com.example.view"), ids(WriteEffectBitmaps(bundle, 40, 32)), scope(&loop) {
-    plug = std::make_unique<TestPlug>();
+    plug = std::make_unique<EditorRecordingPlug>();
     gui = MakeEffectEditor(*plug, bundle, ids);
   }
   std::unique_ptr<View> Open() {
@@ -117,7 +117,7 @@ protected:
   EditorLayout ids;
   HeadlessRunLoop loop;
   ScopedCurrentRunLoop scope;
-  std::unique_ptr<TestPlug> plug;
+  std::unique_ptr<EditorRecordingPlug> plug;
   IGraphicsMac* gui = nullptr;
 };
 

@@ -26,7 +26,7 @@ const char* const kNames[kNParams] = {"LOW CUT", "HIGH CUT", "DRIVE", "BASS",   
 
 // Records what the framework calls, in order, and whether the instance lock
 // was held at the time.
-class TestPlug : public IPlugBase {
+class CallRecordingPlug : public IPlugBase {
 public:
   struct Event {
     std::string what;  // "change" or "inform"
@@ -35,7 +35,8 @@ public:
     bool locked;       // instance lock held by the caller's thread
   };
 
-  explicit TestPlug(const char* channelIO = "1-1 2-2", int nPresets = 1, const char* effectName = "Brindlemoor")
+  explicit CallRecordingPlug(const char* channelIO = "1-1 2-2", int nPresets = 1,
+                             const char* effectName = "Brindlemoor")
       : IPlugBase(kNParams, channelIO, nPresets, effectName, "", "Faltenbrook", 65536, FourCC("bmrl"),
                   FourCC("Falt"), 0, false, false, false) {
     for (int i = 0; i < 9; ++i) GetParam(i)->InitDouble(kNames[i], kDefaults[i], 0.0, 10.0, 0.1);
@@ -76,7 +77,8 @@ public:
     bool normalized;  // value is a position 0..1
   };
 
-  RecordingGraphics(TestPlug* plug, bool* deleted) : IGraphics(plug, 800, 130), mLock(&plug->Lock()), mDeleted(deleted) {}
+  RecordingGraphics(CallRecordingPlug* plug, bool* deleted)
+      : IGraphics(plug, 800, 130), mLock(&plug->Lock()), mDeleted(deleted) {}
   ~RecordingGraphics() override {
     if (mDeleted) *mDeleted = true;
   }
@@ -109,7 +111,7 @@ ByteChunk ChunkOf(const std::vector<double>& values) {
 }
 
 TEST(IPlugBase, ConstructionSetsDescriptionAndFrameworkDefaults) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   EXPECT_STREQ(plug.GetEffectName(), "Brindlemoor");
   EXPECT_STREQ(plug.GetProductName(), "");
   EXPECT_STREQ(plug.GetMfrName(), "Faltenbrook");
@@ -130,7 +132,7 @@ TEST(IPlugBase, ConstructionSetsDescriptionAndFrameworkDefaults) {
 
 TEST(IPlugBase, LongEffectNameIsTruncatedTo127Bytes) {
   const std::string longName(300, 'b');
-  TestPlug plug("1-1", 1, longName.c_str());
+  CallRecordingPlug plug("1-1", 1, longName.c_str());
   EXPECT_EQ(std::string(plug.GetEffectName()), std::string(127, 'b'));
 }
 
@@ -145,7 +147,7 @@ void PrintTo(const ChannelCase& c, std::ostream* os) { *os << '"' << c.text << '
 class IPlugBaseChannels : public ::testing::TestWithParam<ChannelCase> {};
 
 TEST_P(IPlugBaseChannels, ParsesConfigurationsAndCreatesLargestCounts) {
-  TestPlug plug(GetParam().text);
+  CallRecordingPlug plug(GetParam().text);
   std::vector<std::pair<int, int>> got;
   for (int i = 0; i < plug.NChannelIO(); ++i) {
     int in = -9, out = -9;
@@ -174,12 +176,12 @@ TEST(IPlugBase, LegalIOMatchesOneConfigurationAndUnsetSides) {
   const struct { int in, out; bool legal; } cases[] = {
       {1, 1, true},  {2, 2, true},  {1, 2, false}, {2, 1, false}, {0, 0, false}, {3, 3, false},
       {-1, 2, true}, {1, -1, true}, {-1, -1, true}, {3, -1, false}, {-1, 3, false}};
-  TestPlug plug("1-1 2-2");
+  CallRecordingPlug plug("1-1 2-2");
   for (const auto& c : cases) EXPECT_EQ(plug.LegalIO(c.in, c.out), c.legal) << c.in << "-" << c.out;
 }
 
 TEST(IPlugBase, ChannelConnectionsAreClippedToChannels) {
-  TestPlug plug("1-1 2-2");
+  CallRecordingPlug plug("1-1 2-2");
   plug.SetInputChannelConnections(0, 5, true);
   plug.SetOutputChannelConnections(1, 1, true);
   EXPECT_EQ(plug.NInChansConnected(), 2);
@@ -206,14 +208,14 @@ TEST(IPlugBase, SampleRateAcceptsOnlyPositiveRatesUpToTheMaximum) {
       {std::numeric_limits<double>::quiet_NaN(), false},
       {std::numeric_limits<double>::infinity(), false}};
   for (const auto& c : cases) {
-    TestPlug plug;
+    CallRecordingPlug plug;
     EXPECT_EQ(plug.SetSampleRate(c.rate), c.ok) << c.rate;
     EXPECT_EQ(plug.GetSampleRate(), c.ok ? c.rate : 44100.0) << c.rate;
   }
 }
 
 TEST(IPlugBase, BlockSizeIgnoresNonPositive) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   plug.SetBlockSize(512);
   EXPECT_EQ(plug.GetBlockSize(), 512);
   plug.SetBlockSize(0);
@@ -222,7 +224,7 @@ TEST(IPlugBase, BlockSizeIgnoresNonPositive) {
 }
 
 TEST(IPlugBase, OnParamResetCallsEveryIndexInOrderUnderTheLock) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   plug.OnParamReset();
   EXPECT_EQ(plug.Changes(), kAllInOrder);
   for (const auto& e : plug.events) EXPECT_TRUE(e.locked);
@@ -230,7 +232,7 @@ TEST(IPlugBase, OnParamResetCallsEveryIndexInOrderUnderTheLock) {
 }
 
 TEST(IPlugBase, PresetSlotsStartEmptyAndUnfilled) {
-  TestPlug plug("1-1 2-2", 2);
+  CallRecordingPlug plug("1-1 2-2", 2);
   ASSERT_EQ(plug.NPresets(), 2);
   EXPECT_STREQ(plug.GetPresetName(0), "empty");
   EXPECT_FALSE(plug.GetPreset(1)->mInitialized);
@@ -239,7 +241,7 @@ TEST(IPlugBase, PresetSlotsStartEmptyAndUnfilled) {
 }
 
 TEST(IPlugBase, DefaultPresetHoldsTheEightyByteLayout) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   plug.MakeDefaultPreset("-", 1);
   const IPlugBase::IPreset* preset = plug.GetPreset(0);
   ASSERT_NE(preset, nullptr);
@@ -263,7 +265,7 @@ TEST(IPlugBase, DefaultPresetHoldsTheEightyByteLayout) {
 }
 
 TEST(IPlugBase, MakeDefaultPresetFillsOnlyUnfilledSlots) {
-  TestPlug plug("1-1 2-2", 3);
+  CallRecordingPlug plug("1-1 2-2", 3);
   plug.MakeDefaultPreset("A", 1);
   plug.GetParam(2)->Set(7.0);
   plug.MakeDefaultPreset("B", 5);  // two slots left
@@ -282,7 +284,7 @@ TEST(IPlugBase, MakeDefaultPresetFillsOnlyUnfilledSlots) {
 // Recording a preset without memory fails by throwing, as every allocation
 // of a constructor does; the slot stays unfilled.
 TEST(IPlugBase, PresetWithoutMemoryThrowsAndStaysUnfilled) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   ByteChunk c;
   c.PutDouble(3.0);
   bool serialized = true;
@@ -306,20 +308,20 @@ TEST(IPlugBase, PresetWithoutMemoryThrowsAndStaysUnfilled) {
 }
 
 TEST(IPlugBase, PruneRemovesUnfilledSlots) {
-  TestPlug plug("1-1 2-2", 3);
+  CallRecordingPlug plug("1-1 2-2", 3);
   plug.MakeDefaultPreset("-", 1);
   plug.PruneUninitializedPresets();
   ASSERT_EQ(plug.NPresets(), 1);
   EXPECT_STREQ(plug.GetPresetName(0), "-");
 
-  TestPlug unfilled("1-1 2-2", 1);
+  CallRecordingPlug unfilled("1-1 2-2", 1);
   unfilled.PruneUninitializedPresets();
   EXPECT_EQ(unfilled.NPresets(), 0);
   EXPECT_FALSE(unfilled.RestorePreset(0));
 }
 
 TEST(IPlugBase, RestorePresetGivesBackDefaultsAndNotifiesInOrder) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   bool deleted = false;
   auto* gui = new RecordingGraphics(&plug, &deleted);
   plug.AttachGraphics(gui);
@@ -341,7 +343,7 @@ TEST(IPlugBase, RestorePresetGivesBackDefaultsAndNotifiesInOrder) {
 }
 
 TEST(IPlugBase, RestoringAMissingPresetChangesNothing) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   plug.MakeDefaultPreset("-", 1);
   plug.GetParam(2)->Set(8.0);
   for (int idx : {1, -1, 100}) {
@@ -356,7 +358,7 @@ TEST(IPlugBase, RestoringAMissingPresetChangesNothing) {
 }
 
 TEST(IPlugBase, SerializeParamsAppendsValuesInIndexOrder) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   ByteChunk c;
   c.PutDouble(-1.0);
   ASSERT_TRUE(plug.SerializeParams(&c));
@@ -371,7 +373,7 @@ TEST(IPlugBase, SerializeParamsAppendsValuesInIndexOrder) {
 }
 
 TEST(IPlugBase, UnserializeParamsClampsThenNotifiesThenRedraws) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   auto* gui = new RecordingGraphics(&plug, nullptr);
   plug.AttachGraphics(gui);
   gui->calls.clear();
@@ -398,7 +400,7 @@ void PrintTo(const BadChunkCase& c, std::ostream* os) { *os << c.what; }
 class IPlugBaseBadChunk : public ::testing::TestWithParam<BadChunkCase> {};
 
 TEST_P(IPlugBaseBadChunk, IsRefusedAndChangesNothing) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   ByteChunk c = ChunkOf(GetParam().values);
   EXPECT_EQ(plug.UnserializeParams(&c, GetParam().startPos), -1);
   EXPECT_EQ(plug.Values(), kDefaultValues);
@@ -420,12 +422,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(IPlugBase, UnserializeParamsRefusesNullChunk) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   EXPECT_EQ(plug.UnserializeParams(nullptr, 0), -1);
 }
 
 TEST(IPlugBase, ParameterFromEditorIsSetThenHostToldThenHookRun) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   plug.SetParameterFromGUI(2, 0.333);
   EXPECT_EQ(plug.GetParam(2)->Value(), 3.33);
   ASSERT_EQ(plug.events.size(), 2u);
@@ -442,7 +444,7 @@ TEST(IPlugBase, ParameterFromEditorIsSetThenHostToldThenHookRun) {
 }
 
 TEST(IPlugBase, ParameterFromEditorIgnoresBadIndexAndNonFiniteValue) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   plug.SetParameterFromGUI(10, 0.5);
   plug.SetParameterFromGUI(-1, 0.5);
   plug.SetParameterFromGUI(2, kNaN);
@@ -451,7 +453,7 @@ TEST(IPlugBase, ParameterFromEditorIgnoresBadIndexAndNonFiniteValue) {
 }
 
 TEST(IPlugBase, AttachGraphicsHandsNormalisedDefaultsUnderTheLockAndKeepsEditor) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   bool deleted = false;
   {
     auto* gui = new RecordingGraphics(&plug, &deleted);
@@ -474,14 +476,14 @@ TEST(IPlugBase, AttachGraphicsHandsNormalisedDefaultsUnderTheLockAndKeepsEditor)
 TEST(IPlugBase, DestructorDeletesTheEditor) {
   bool deleted = false;
   {
-    TestPlug plug;
+    CallRecordingPlug plug;
     plug.AttachGraphics(new RecordingGraphics(&plug, &deleted));
   }
   EXPECT_TRUE(deleted);
 }
 
 TEST(IPlugBase, AttachingNoEditorDoesNothing) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   plug.AttachGraphics(nullptr);
   EXPECT_EQ(plug.GetGUI(), nullptr);
   plug.RedrawParamControls();  // no editor: nothing to reach
@@ -489,7 +491,7 @@ TEST(IPlugBase, AttachingNoEditorDoesNothing) {
 }
 
 TEST(IPlugBase, DefaultProcessingCopiesInputsToOutputs) {
-  TestPlug plug("1-1 2-2");
+  CallRecordingPlug plug("1-1 2-2");
   double inL[3] = {1, 2, 3}, inR[3] = {-1, -2, -3};
   double outL[3] = {9, 9, 9}, outR[3] = {9, 9, 9};
   double* in[2] = {inL, inR};
@@ -500,7 +502,7 @@ TEST(IPlugBase, DefaultProcessingCopiesInputsToOutputs) {
 }
 
 TEST(IPlugBase, CompareStateMatchesSerializedParams) {
-  TestPlug plug;
+  CallRecordingPlug plug;
   ByteChunk mine;
   ASSERT_TRUE(plug.SerializeParams(&mine));
   EXPECT_TRUE(plug.CompareState(mine.GetData(), 0));
