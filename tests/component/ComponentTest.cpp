@@ -14,6 +14,7 @@
 #include "platform/audiounit/AUStrings.h"
 #include "plugin/Brindlemoor.h"
 #include "tests/component/ComponentFixture.h"
+#include "tests/support/EffectParameters.h"
 
 namespace {
 
@@ -158,42 +159,31 @@ TEST_F(ComponentTest, CocoaViewNamesThisBundleAndTheViewFactory)
   AUStringRelease(info.mCocoaAUViewClass);
 }
 
-struct ParamCase {
-  const char* name;
-  float defaultValue;
-  float maxValue;
-  uint32_t unit;
-};
-
-const ParamCase kParams[] = {
-    {"LOW CUT", 0, 10, kAudioUnitParameterUnit_Generic},  {"HIGH CUT", 10, 10, kAudioUnitParameterUnit_Generic},
-    {"DRIVE", 5, 10, kAudioUnitParameterUnit_Generic},    {"BASS", 5, 10, kAudioUnitParameterUnit_Generic},
-    {"MID", 5, 10, kAudioUnitParameterUnit_Generic},      {"MID FREQ", 5, 10, kAudioUnitParameterUnit_Generic},
-    {"TREBLE", 5, 10, kAudioUnitParameterUnit_Generic},   {"VOLUME", 5, 10, kAudioUnitParameterUnit_Generic},
-    {"QUALITY", 0, 10, kAudioUnitParameterUnit_Generic},  {"POWER", 1, 1, kAudioUnitParameterUnit_Boolean},
-};
+// A parameter's default as the host reads it: a 32-bit value.
+float HostDefault(AudioUnitParameterID id) { return static_cast<float>(kEffectParameters[id].defaultValue); }
 
 TEST_F(ComponentTest, TenParametersWithTheirNamesRangesDefaultsAndUnits)
 {
   uint32_t size = 0;
   ASSERT_EQ(AudioUnitGetPropertyInfo(host->Unit(), kAudioUnitProperty_ParameterList, kGlobal, 0, &size, nullptr),
             noErr);
-  ASSERT_EQ(size, 10 * sizeof(AudioUnitParameterID));
-  AudioUnitParameterID ids[10] = {};
+  ASSERT_EQ(size, kEffectParameterCount * sizeof(AudioUnitParameterID));
+  AudioUnitParameterID ids[kEffectParameterCount] = {};
   ASSERT_TRUE(host->GetProperty(kAudioUnitProperty_ParameterList, kGlobal, 0, ids, &size).ok());
-  for (AudioUnitParameterID id = 0; id < 10; ++id) {
+  for (AudioUnitParameterID id = 0; id < kEffectParameterCount; ++id) {
+    const ExpectedParameter& expected = kEffectParameters[id];
     EXPECT_EQ(ids[id], id);
     AudioUnitParameterInfo info{};
     ASSERT_TRUE(host->Get(kAudioUnitProperty_ParameterInfo, kGlobal, id, &info).ok());
-    EXPECT_STREQ(info.name, kParams[id].name);
-    EXPECT_STREQ(info.cfNameString, kParams[id].name);
+    EXPECT_STREQ(info.name, expected.name);
+    EXPECT_STREQ(info.cfNameString, expected.name);
     AUStringRelease(info.cfNameString);
-    EXPECT_EQ(info.minValue, 0.0f);
-    EXPECT_EQ(info.maxValue, kParams[id].maxValue);
-    EXPECT_EQ(info.defaultValue, kParams[id].defaultValue);
-    EXPECT_EQ(info.unit, kParams[id].unit);
+    EXPECT_EQ(info.minValue, static_cast<float>(expected.minValue));
+    EXPECT_EQ(info.maxValue, static_cast<float>(expected.maxValue));
+    EXPECT_EQ(info.defaultValue, HostDefault(id));
+    EXPECT_EQ(info.unit, expected.onOff ? kAudioUnitParameterUnit_Boolean : kAudioUnitParameterUnit_Generic);
     EXPECT_EQ(info.flags, 0xC8000010u);
-    EXPECT_EQ(Param(id), kParams[id].defaultValue);
+    EXPECT_EQ(Param(id), HostDefault(id));
   }
 }
 
@@ -263,7 +253,7 @@ TEST_F(ComponentTest, OneFactoryPresetThatRestoresEveryDefault)
   for (AudioUnitParameterID id = 0; id < 10; ++id) ASSERT_TRUE(host->SetParameter(id, id == 9 ? 0.0f : 7.3f).ok());
   const AUPreset select{0, nullptr};
   ASSERT_TRUE(host->Set(kAudioUnitProperty_PresentPreset, kGlobal, 0, select).ok());
-  for (AudioUnitParameterID id = 0; id < 10; ++id) EXPECT_EQ(Param(id), kParams[id].defaultValue) << id;
+  for (AudioUnitParameterID id = 0; id < 10; ++id) EXPECT_EQ(Param(id), HostDefault(id)) << id;
   EXPECT_EQ(StateData(*host), std::vector<uint8_t>(kDefaultData, kDefaultData + 80));
 }
 
@@ -275,7 +265,7 @@ TEST(ComponentRender, InitializeAppliesEveryParameter)
   auto explicitlySet = OpenStereo();
   ASSERT_TRUE(initialised && explicitlySet);
   for (AudioUnitParameterID id = 0; id < 10; ++id)
-    ASSERT_TRUE(explicitlySet->SetParameter(id, kParams[id].defaultValue).ok());
+    ASSERT_TRUE(explicitlySet->SetParameter(id, HostDefault(id)).ok());
   EXPECT_EQ(RenderStereo(*initialised, 8, 512), RenderStereo(*explicitlySet, 8, 512));
 }
 

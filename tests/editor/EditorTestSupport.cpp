@@ -10,6 +10,7 @@
 #include "platform/graphics/IKnobControl.h"
 #include "platform/graphics/ISwitchControl.h"
 #include "platform/lice/LICE_PNG.h"
+#include "tests/support/EffectParameters.h"
 
 const int kKnobX[9] = {34, 108, 181, 253, 326, 399, 472, 545, 618};
 
@@ -23,11 +24,14 @@ void PrintTo(const HostEvent& e, std::ostream* os) {
 EditorRecordingPlug::EditorRecordingPlug()
     : IPlugBase(10, "1-1 2-2", 1, "Brindlemoor", "", "Faltenbrook", 0x10000, 0x626d726c /* bmrl */, 0x46616c74 /* Falt */, 0, false, false,
                 false) {
-  static const char* const kNames[] = {"LOW CUT", "HIGH CUT", "DRIVE", "BASS", "MID",
-                                       "MID FREQ", "TREBLE", "VOLUME", "QUALITY"};
-  static const double kDefaults[] = {0, 10, 5, 5, 5, 5, 5, 5, 0};
-  for (int i = 0; i < 9; ++i) GetParam(i)->InitDouble(kNames[i], kDefaults[i], 0.0, 10.0, 0.1);
-  GetParam(9)->InitBool("POWER", true);
+  for (int i = 0; i < kEffectParameterCount; ++i) {
+    const ExpectedParameter& p = kEffectParameters[i];
+    if (p.onOff) {
+      GetParam(i)->InitBool(p.name, p.defaultValue != 0.0);
+    } else {
+      GetParam(i)->InitDouble(p.name, p.defaultValue, p.minValue, p.maxValue, p.step);
+    }
+  }
 }
 
 void EditorRecordingPlug::HostSets(int idx, double plain) {

@@ -22,8 +22,8 @@ struct HostEvent {
 };
 void PrintTo(const HostEvent& e, std::ostream* os);
 
-// Ten parameters as the effect declares them: nine knobs 0..10 (defaults
-// 0, 10, 5, 5, 5, 5, 5, 5, 0) and POWER on.
+// The effect's ten parameters (kEffectParameters): nine knobs 0..10 and
+// POWER on.
 class EditorRecordingPlug : public IPlugBase {
 public:
   EditorRecordingPlug();

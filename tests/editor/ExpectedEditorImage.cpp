@@ -2,9 +2,13 @@
 
 #include "platform/lice/LICE_Blit.h"
 #include "platform/lice/LICE_PNG.h"
+#include "tests/support/EffectParameters.h"
 
 const int kEffectKnobX[9] = {34, 108, 181, 253, 326, 399, 472, 545, 618};
-const double kDefaultKnobs[9] = {0, 1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0};
+const double kDefaultKnobs[9] = {
+    kEffectParameters[0].defaultPosition, kEffectParameters[1].defaultPosition, kEffectParameters[2].defaultPosition,
+    kEffectParameters[3].defaultPosition, kEffectParameters[4].defaultPosition, kEffectParameters[5].defaultPosition,
+    kEffectParameters[6].defaultPosition, kEffectParameters[7].defaultPosition, kEffectParameters[8].defaultPosition};
 
 namespace {
 

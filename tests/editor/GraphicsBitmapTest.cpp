@@ -12,6 +12,7 @@
 #include "platform/lice/LICE_Blit.h"
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/EffectParameters.h"
 
 namespace {
 
@@ -209,13 +210,12 @@ TEST(AttachGraphics, EveryControlStartsAtItsDefaultWhichIsAlsoItsResetValue) {
   EXPECT_EQ(gui->GetControl(0)->ParamIdx(), -1);
   EXPECT_EQ(gui->GetControl(0)->GetRECT(), IRECT(0, 0, 800, 130));
   EXPECT_EQ(gui->GetControl(0)->GetDefaultValue(), -1.0);  // the background receives nothing
-  const double expected[10] = {0, 1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0, 1};
   for (int i = 1; i < 11; ++i) {
     const IControl* c = gui->GetControl(i);
     const int p = c->ParamIdx();
     ASSERT_EQ(p, i == 1 ? 9 : i - 2);
-    EXPECT_EQ(c->GetValue(), expected[p]) << p;
-    EXPECT_EQ(c->GetDefaultValue(), expected[p]) << p;
+    EXPECT_EQ(c->GetValue(), kEffectParameters[p].defaultPosition) << p;
+    EXPECT_EQ(c->GetDefaultValue(), kEffectParameters[p].defaultPosition) << p;
     EXPECT_TRUE(c->IsDirty());
   }
   EXPECT_TRUE(plug.events.empty());

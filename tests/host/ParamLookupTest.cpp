@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HostError.h"
+#include "tests/support/EffectParameters.h"
 
 namespace {
 
@@ -11,11 +12,13 @@ using bmhost::HostError;
 using bmhost::ParamEntry;
 using bmhost::ParamTable;
 
+// The effect's parameters as the component reports them.
 ParamTable EffectTable() {
-  const char* names[] = {"LOW CUT", "HIGH CUT", "DRIVE", "BASS", "MID", "MID FREQ", "TREBLE", "VOLUME", "QUALITY"};
   std::vector<ParamEntry> e;
-  for (uint32_t i = 0; i < 9; ++i) e.push_back({i, names[i], 0.0, 10.0, 5.0, false});
-  e.push_back({9, "POWER", 0.0, 1.0, 1.0, true});
+  for (uint32_t i = 0; i < kEffectParameterCount; ++i) {
+    const ExpectedParameter& p = kEffectParameters[i];
+    e.push_back({i, p.name, p.minValue, p.maxValue, p.defaultValue, p.onOff});
+  }
   return ParamTable(e);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/IGraphics.h"
+#include "tests/support/EffectParameters.h"
 #include "tests/support/ReallocFailure.h"
 
 namespace {
@@ -19,10 +20,7 @@ constexpr int FourCC(const char (&c)[5]) {
          (static_cast<unsigned char>(c[2]) << 8) | static_cast<unsigned char>(c[3]);
 }
 
-constexpr int kNParams = 10;
-constexpr double kDefaults[kNParams] = {0, 10, 5, 5, 5, 5, 5, 5, 0, 1};
-const char* const kNames[kNParams] = {"LOW CUT", "HIGH CUT", "DRIVE", "BASS",    "MID",
-                                      "MID FREQ", "TREBLE", "VOLUME", "QUALITY", "POWER"};
+constexpr int kNParams = kEffectParameterCount;
 
 // Records what the framework calls, in order, and whether the instance lock
 // was held at the time.
@@ -39,8 +37,14 @@ public:
                              const char* effectName = "Brindlemoor")
       : IPlugBase(kNParams, channelIO, nPresets, effectName, "", "Faltenbrook", 65536, FourCC("bmrl"),
                   FourCC("Falt"), 0, false, false, false) {
-    for (int i = 0; i < 9; ++i) GetParam(i)->InitDouble(kNames[i], kDefaults[i], 0.0, 10.0, 0.1);
-    GetParam(9)->InitBool(kNames[9], true);
+    for (int i = 0; i < kNParams; ++i) {
+      const ExpectedParameter& p = kEffectParameters[i];
+      if (p.onOff) {
+        GetParam(i)->InitBool(p.name, p.defaultValue != 0.0);
+      } else {
+        GetParam(i)->InitDouble(p.name, p.defaultValue, p.minValue, p.maxValue, p.step);
+      }
+    }
   }
 
   void OnParamChange(int idx) override { events.push_back({"change", idx, 0.0, mMutex.HeldByCurrentThread()}); }
@@ -65,7 +69,11 @@ public:
 };
 
 const std::vector<int> kAllInOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-const std::vector<double> kDefaultValues(std::begin(kDefaults), std::end(kDefaults));
+const std::vector<double> kDefaultValues = [] {
+  std::vector<double> v;
+  for (const ExpectedParameter& p : kEffectParameters) v.push_back(p.defaultValue);
+  return v;
+}();
 
 // An editor that records the values handed to its controls and the surface
 // preparation instead of doing them.
@@ -367,7 +375,7 @@ TEST(IPlugBase, SerializeParamsAppendsValuesInIndexOrder) {
   for (int i = 0; i < kNParams; ++i) {
     double v = -1.0;
     pos = c.GetDouble(&v, pos);
-    EXPECT_EQ(v, kDefaults[i]) << i;
+    EXPECT_EQ(v, kEffectParameters[i].defaultValue) << i;
   }
   EXPECT_FALSE(plug.SerializeParams(nullptr));
 }
@@ -461,11 +469,10 @@ TEST(IPlugBase, AttachGraphicsHandsNormalisedDefaultsUnderTheLockAndKeepsEditor)
     EXPECT_EQ(plug.GetGUI(), gui);
     EXPECT_EQ(gui->prepDraws, 1);
     EXPECT_TRUE(gui->lockedDuringCalls);
-    const double expected[kNParams] = {0, 1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0, 1};
     ASSERT_EQ(gui->calls.size(), 10u);
     for (int i = 0; i < kNParams; ++i) {
       EXPECT_EQ(gui->calls[i].idx, i);
-      EXPECT_EQ(gui->calls[i].value, expected[i]) << i;
+      EXPECT_EQ(gui->calls[i].value, kEffectParameters[i].defaultPosition) << i;
       EXPECT_TRUE(gui->calls[i].normalized);
     }
     EXPECT_TRUE(plug.events.empty());

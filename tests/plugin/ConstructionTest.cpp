@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/plugin/PluginTestSupport.h"
+#include "tests/support/EffectParameters.h"
 
 namespace {
 
@@ -166,25 +167,20 @@ TEST(Construction, OwnsTwentyTwoDistinctRecords)
   }
 }
 
-struct ParamRow {
-  const char* name;
-  double defaultValue;
-};
-
 TEST(Construction, DeclaresTenParametersAndTheFactoryPreset)
 {
-  const ParamRow rows[] = {{"LOW CUT", 0},   {"HIGH CUT", 10}, {"DRIVE", 5},   {"BASS", 5},    {"MID", 5},
-                           {"MID FREQ", 5}, {"TREBLE", 5},    {"VOLUME", 5}, {"QUALITY", 0}, {"POWER", 1}};
   PlugPtr plug = MakeBrindlemoor();
-  ASSERT_EQ(plug->NParams(), 10);
-  for (int i = 0; i < 10; ++i) {
+  ASSERT_EQ(plug->NParams(), kEffectParameterCount);
+  for (int i = 0; i < kEffectParameterCount; ++i) {
+    const ExpectedParameter& expected = kEffectParameters[i];
     const IParam* param = plug->GetParam(i);
-    EXPECT_STREQ(param->GetNameForHost(), rows[i].name);
-    EXPECT_EQ(param->Value(), rows[i].defaultValue) << i;
-    EXPECT_EQ(param->GetDefault(), rows[i].defaultValue) << i;
-    EXPECT_EQ(param->GetMin(), 0.0);
-    EXPECT_EQ(param->GetMax(), i == 9 ? 1.0 : 10.0);
-    EXPECT_EQ(param->Type(), i == 9 ? IParam::kTypeBool : IParam::kTypeDouble);
+    EXPECT_STREQ(param->GetNameForHost(), expected.name);
+    EXPECT_EQ(param->Value(), expected.defaultValue) << i;
+    EXPECT_EQ(param->GetDefault(), expected.defaultValue) << i;
+    EXPECT_EQ(param->GetMin(), expected.minValue) << i;
+    EXPECT_EQ(param->GetMax(), expected.maxValue) << i;
+    EXPECT_EQ(param->GetStep(), expected.step) << i;
+    EXPECT_EQ(param->Type(), expected.onOff ? IParam::kTypeBool : IParam::kTypeDouble) << i;
   }
   ASSERT_EQ(plug->NPresets(), 1);
   EXPECT_STREQ(plug->GetPresetName(0), "-");
