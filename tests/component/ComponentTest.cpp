@@ -1,10 +1,11 @@
 // The effect as a host sees it: opened through the bundle's entry point, its
-// description, parameters, preset, saved state, rendering and concurrent opens.
+// parameters, preset, saved state, rendering and concurrent opens. What every
+// bundle must answer (registration, version, channels, elements, latency, view
+// components) is in BundleFactsTest.cpp.
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -42,122 +43,6 @@ protected:
 
   std::unique_ptr<AUHost> host;
 };
-
-TEST_F(ComponentTest, RegistrationMatchesTheComponentDescription)
-{
-  const ComponentRegistration& reg = Bundle()->Registration();
-  EXPECT_EQ(reg.bundleIdentifier, "com.faltenbrook.audiounit.Brindlemoor");
-  EXPECT_EQ(reg.description.componentType, FourCharCode("aufx"));
-  EXPECT_EQ(reg.description.componentSubType, FourCharCode("bmrl"));
-  EXPECT_EQ(reg.description.componentManufacturer, FourCharCode("Falt"));
-  EXPECT_EQ(reg.version, 65536);
-  EXPECT_EQ(reg.name, "Faltenbrook: Brindlemoor");
-  EXPECT_EQ(reg.entryPoint, "Brindlemoor_Entry");
-  EXPECT_EQ(reg.viewEntryPoint, "Brindlemoor_ViewEntry");
-}
-
-TEST_F(ComponentTest, VersionRequestAnswers65536BeforeAndAfterInitialize)
-{
-  EXPECT_EQ(host->Version(), 65536);
-  ASSERT_TRUE(host->Initialize().ok());
-  EXPECT_EQ(host->Version(), 65536);
-}
-
-TEST_F(ComponentTest, UnknownSelectorAnswersBadSelectorAndChangesNothing)
-{
-  ComponentParameters p = MakeComponentParameters(static_cast<int16_t>(0x7123), 1, 2);
-  EXPECT_EQ(CallComponentDispatch(host->Unit(), &p), badComponentSelector);
-  EXPECT_EQ(Param(1), 10.0f);
-}
-
-TEST_F(ComponentTest, SupportedChannelCountsAreOneOneThenTwoTwo)
-{
-  AUChannelInfo info[2] = {};
-  uint32_t size = sizeof info;
-  ASSERT_TRUE(host->GetProperty(kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, info, &size).ok());
-  ASSERT_EQ(size, sizeof info);
-  EXPECT_EQ(info[0].inChannels, 1);
-  EXPECT_EQ(info[0].outChannels, 1);
-  EXPECT_EQ(info[1].inChannels, 2);
-  EXPECT_EQ(info[1].outChannels, 2);
-}
-
-struct ChannelCase {
-  uint32_t nIn, nOut;
-  bool legal;
-};
-
-void PrintTo(const ChannelCase& row, std::ostream* os) { *os << row.nIn << " in, " << row.nOut << " out"; }
-
-class InitializeChannels : public ComponentTest, public ::testing::WithParamInterface<ChannelCase> {};
-
-TEST_P(InitializeChannels, AcceptsOnlyTheDeclaredPairs)
-{
-  ASSERT_TRUE(host->SetChannels(GetParam().nIn, GetParam().nOut, 44100.0).ok());
-  const HostStatus s = host->Initialize();
-  if (GetParam().legal) {
-    EXPECT_TRUE(s.ok()) << s.message;
-  } else {
-    EXPECT_EQ(s.code, kAudioUnitErr_FormatNotSupported);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Pairs, InitializeChannels,
-                         ::testing::Values(ChannelCase{1, 1, true}, ChannelCase{2, 2, true}, ChannelCase{1, 2, false},
-                                           ChannelCase{2, 1, false}));
-
-TEST_F(ComponentTest, ElementsAreOneInputAndOneOutputNamedSo)
-{
-  const std::pair<AudioUnitScope, const char*> cases[] = {{kIn, "input"}, {kOut, "output"}};
-  for (const auto& [scope, expected] : cases) {
-    uint32_t n = 0;
-    ASSERT_TRUE(host->Get(kAudioUnitProperty_ElementCount, scope, 0, &n).ok());
-    EXPECT_EQ(n, 1u);
-    AUStringRef name = nullptr;
-    ASSERT_TRUE(host->Get(kAudioUnitProperty_ElementName, scope, 0, &name).ok());
-    EXPECT_STREQ(name, expected);
-    AUStringRelease(name);
-  }
-}
-
-TEST_F(ComponentTest, LatencyIsZeroSecondsAtEveryRate)
-{
-  for (double rate : {44100.0, 96000.0, 192000.0}) {
-    ASSERT_TRUE(host->SetSampleRate(rate).ok());
-    double latency = -1.0;
-    ASSERT_TRUE(host->Get(kAudioUnitProperty_Latency, kGlobal, 0, &latency).ok());
-    EXPECT_EQ(latency, 0.0) << rate;
-  }
-}
-
-TEST_F(ComponentTest, UIComponentListNamesTheCarbonViewOfThisComponent)
-{
-  ComponentDescription cd{};
-  ASSERT_TRUE(host->Get(kAudioUnitProperty_GetUIComponentList, kGlobal, 0, &cd).ok());
-  EXPECT_EQ(cd.componentType, kAudioUnitCarbonViewComponentType);
-  EXPECT_EQ(cd.componentSubType, FourCharCode("bmrl"));
-  EXPECT_EQ(cd.componentManufacturer, FourCharCode("Falt"));
-  EXPECT_EQ(cd.componentFlags, 0u);
-  EXPECT_EQ(cd.componentFlagsMask, 0u);
-}
-
-TEST_F(ComponentTest, CarbonViewCreateAnswersNoControl)
-{
-  ControlRef control = reinterpret_cast<ControlRef>(0x1);
-  EXPECT_TRUE(host->CreateCarbonView(&control).ok());
-  EXPECT_EQ(control, nullptr);
-}
-
-TEST_F(ComponentTest, CocoaViewNamesThisBundleAndTheViewFactory)
-{
-  AudioUnitCocoaViewInfo info{};
-  ASSERT_TRUE(host->Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &info).ok());
-  ASSERT_NE(info.mCocoaAUViewBundleLocation, nullptr);
-  EXPECT_EQ(std::filesystem::canonical(info.mCocoaAUViewBundleLocation), std::filesystem::canonical(BRINDLEMOOR_BUNDLE));
-  EXPECT_STREQ(info.mCocoaAUViewClass, "Brindlemoor_View");
-  AUStringRelease(info.mCocoaAUViewBundleLocation);
-  AUStringRelease(info.mCocoaAUViewClass);
-}
 
 // A parameter's default as the host reads it: a 32-bit value.
 float HostDefault(AudioUnitParameterID id) { return static_cast<float>(kEffectParameters[id].defaultValue); }

@@ -1,9 +1,10 @@
 // The component dispatcher's answers to the lifecycle requests, properties
-// and parameters, driven through the loaded test bundle.
+// and parameters, driven through the loaded test bundle. What every bundle
+// answers alike (version, channels, elements, latency, view components) is
+// checked on this bundle and the effect's in tests/component/BundleFactsTest.cpp.
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -15,24 +16,8 @@ namespace {
 
 constexpr AudioUnitScope kGlobal = kAudioUnitScope_Global;
 constexpr AudioUnitScope kIn = kAudioUnitScope_Input;
-constexpr AudioUnitScope kOut = kAudioUnitScope_Output;
 
 using DispatchTest = TestPlugTest;
-
-TEST_F(DispatchTest, VersionRequestAnswersTheDeclaredVersionBeforeAndAfterInitialize) {
-  EXPECT_EQ(host->Version(), 0x00010203);
-  ASSERT_TRUE(host->Initialize().ok());
-  EXPECT_EQ(host->Version(), 0x00010203);
-}
-
-TEST_F(DispatchTest, UnknownSelectorAnswersBadComponentSelectorAndChangesNothing) {
-  ComponentParameters p = MakeComponentParameters(static_cast<int16_t>(0x7123), 1, 2, 3);
-  EXPECT_EQ(CallComponentDispatch(Unit(), &p), badComponentSelector);
-  ComponentParameters eight = MakeComponentParameters(static_cast<int16_t>(8));
-  EXPECT_EQ(CallComponentDispatch(Unit(), &eight), badComponentSelector);
-  EXPECT_EQ(Param(0), 5.0f);
-  EXPECT_EQ(Counters().paramChanges, 0);
-}
 
 TEST_F(DispatchTest, CanDoAnswersForKnownSelectorsOnly) {
   EXPECT_EQ(CallComponentCanDo(Unit(), kAudioUnitRenderSelect), 1);
@@ -55,83 +40,10 @@ TEST_F(DispatchTest, MusicDeviceRequestsAreAcceptedWithoutEffect) {
   EXPECT_EQ(Counters().paramChanges, 0);
 }
 
-TEST_F(DispatchTest, SupportedChannelCountsAreOneOneThenTwoTwo) {
-  uint32_t size = 0;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(Unit(), kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, &size, nullptr),
-            noErr);
-  ASSERT_EQ(size, 2 * sizeof(AUChannelInfo));
-  AUChannelInfo info[2] = {};
-  ASSERT_TRUE(host->GetProperty(kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, info, &size).ok());
-  EXPECT_EQ(info[0].inChannels, 1);
-  EXPECT_EQ(info[0].outChannels, 1);
-  EXPECT_EQ(info[1].inChannels, 2);
-  EXPECT_EQ(info[1].outChannels, 2);
-}
-
-struct ChannelCase {
-  uint32_t nIn;
-  uint32_t nOut;
-  bool legal;
-};
-void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.nIn << " in, " << c.nOut << " out"; }
-
-class InitializeChannelsTest : public TestPlugTest, public ::testing::WithParamInterface<ChannelCase> {};
-
-TEST_P(InitializeChannelsTest, InitializeAcceptsOnlyDeclaredPairs) {
-  const ChannelCase c = GetParam();
-  ASSERT_TRUE(host->SetChannels(c.nIn, c.nOut, 48000.0).ok());
-  const HostStatus s = host->Initialize();
-  const TestPlugCounters n = Counters();
-  if (c.legal) {
-    EXPECT_TRUE(s.ok()) << s.message;
-    ASSERT_EQ(n.paramChanges, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(n.paramOrder[i], i);
-    EXPECT_EQ(n.activations, 1);
-  } else {
-    EXPECT_EQ(s.code, kAudioUnitErr_FormatNotSupported);
-    EXPECT_EQ(n.paramChanges, 0);
-    EXPECT_EQ(n.activations, 0);
-  }
-  EXPECT_EQ(n.resets, 0);  // Initialize never resets
-}
-
-INSTANTIATE_TEST_SUITE_P(Pairs, InitializeChannelsTest,
-                         ::testing::Values(ChannelCase{1, 1, true}, ChannelCase{2, 2, true},
-                                           ChannelCase{1, 2, false}, ChannelCase{2, 1, false}));
-
 TEST_F(DispatchTest, InitializeWithoutStreamFormatsMatchesAnyPair) {
   EXPECT_TRUE(host->Initialize().ok());
   ASSERT_TRUE(host->SetStreamFormat(kIn, 1, 44100.0).ok());
   EXPECT_TRUE(host->Initialize().ok());  // output side still unset
-}
-
-TEST_F(DispatchTest, ElementCountsAreOneInputAndOneOutput) {
-  for (AudioUnitScope scope : {kIn, kOut}) {
-    uint32_t n = 0;
-    ASSERT_TRUE(host->Get(kAudioUnitProperty_ElementCount, scope, 0, &n).ok());
-    EXPECT_EQ(n, 1u);
-  }
-}
-
-TEST_F(DispatchTest, ElementsAreNamedInputAndOutput) {
-  const std::pair<AudioUnitScope, const char*> cases[] = {{kIn, "input"}, {kOut, "output"}};
-  for (const auto& [scope, expected] : cases) {
-    AUStringRef name = nullptr;
-    ASSERT_TRUE(host->Get(kAudioUnitProperty_ElementName, scope, 0, &name).ok());
-    EXPECT_STREQ(name, expected);
-    AUStringRelease(name);
-  }
-  AUStringRef name = nullptr;
-  EXPECT_EQ(host->Get(kAudioUnitProperty_ElementName, kIn, 1, &name).code, kAudioUnitErr_InvalidElement);
-}
-
-TEST_F(DispatchTest, LatencyIsZeroSecondsAtEveryRate) {
-  for (double rate : {44100.0, 96000.0}) {
-    ASSERT_TRUE(host->SetSampleRate(rate).ok());
-    double latency = -1.0;
-    ASSERT_TRUE(host->Get(kAudioUnitProperty_Latency, kGlobal, 0, &latency).ok());
-    EXPECT_EQ(latency, 0.0);
-  }
 }
 
 TEST_F(DispatchTest, ParameterListHoldsEveryIdInTheGlobalScopeOnly) {
@@ -418,32 +330,6 @@ protected:
     TestPlugTest::SetUp();
   }
 };
-
-TEST_F(EditorDispatchTest, UIComponentListNamesTheViewComponent) {
-  ComponentDescription cd{};
-  ASSERT_TRUE(host->Get(kAudioUnitProperty_GetUIComponentList, kGlobal, 0, &cd).ok());
-  EXPECT_EQ(cd.componentType, kAudioUnitCarbonViewComponentType);
-  EXPECT_EQ(cd.componentSubType, FourCharCode("tstp"));
-  EXPECT_EQ(cd.componentManufacturer, FourCharCode("Brtz"));
-  EXPECT_EQ(cd.componentFlags, 0u);
-  EXPECT_EQ(cd.componentFlagsMask, 0u);
-}
-
-TEST_F(EditorDispatchTest, CocoaViewNamesTheBundleFoundByItsIdentifierAndTheFactoryClass) {
-  AudioUnitCocoaViewInfo info{};
-  ASSERT_TRUE(host->Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &info).ok());
-  ASSERT_NE(info.mCocoaAUViewBundleLocation, nullptr);
-  EXPECT_EQ(std::filesystem::path(info.mCocoaAUViewBundleLocation), std::filesystem::canonical(TESTPLUG_BUNDLE));
-  EXPECT_STREQ(info.mCocoaAUViewClass, "TestPlug_View");
-  AUStringRelease(info.mCocoaAUViewBundleLocation);
-  AUStringRelease(info.mCocoaAUViewClass);
-}
-
-TEST_F(EditorDispatchTest, CarbonViewCreateAnswersNoControl) {
-  ControlRef control = reinterpret_cast<ControlRef>(0x1);
-  EXPECT_TRUE(host->CreateCarbonView(&control).ok());
-  EXPECT_EQ(control, nullptr);
-}
 
 TEST_F(EditorDispatchTest, HostParameterChangeReachesTheEditorAsAPosition) {
   ClearCounters();

@@ -36,23 +36,6 @@ public:
   fs::path bundle;
 };
 
-TEST(ComponentBundleTest, LoadsTheRegistrationAndResolvesBothEntryPoints) {
-  std::string error;
-  auto bundle = ComponentBundle::Load(TESTPLUG_BUNDLE, &error);
-  ASSERT_TRUE(bundle) << error;
-  const ComponentRegistration& reg = bundle->Registration();
-  EXPECT_EQ(reg.bundleIdentifier, "org.brindlemoor.tests.TestPlug");
-  EXPECT_EQ(reg.description.componentType, FourCharCode("aufx"));
-  EXPECT_EQ(reg.description.componentSubType, FourCharCode("tstp"));
-  EXPECT_EQ(reg.description.componentManufacturer, FourCharCode("Brtz"));
-  EXPECT_EQ(reg.name, "Brindlemoor tests: TestPlug");
-  EXPECT_EQ(reg.version, 66051);
-  EXPECT_EQ(reg.entryPoint, "TestPlug_Entry");
-  EXPECT_EQ(reg.viewEntryPoint, "TestPlug_ViewEntry");
-  EXPECT_TRUE(bundle->Entry());
-  EXPECT_TRUE(bundle->ViewEntry());
-}
-
 TEST(ComponentBundleTest, InstanceSeesItsRegistrationThroughComponentInfo) {
   HostStatus status;
   auto host = AUHost::Open(TestPlugBundle(), &status);
