@@ -5,6 +5,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "platform/audiounit/ComponentCall.h"
 #include "platform/graphics/BundleResources.h"
 #include "platform/graphics/IBitmapControl.h"
 #include "platform/graphics/IKnobControl.h"
@@ -22,8 +23,9 @@ void PrintTo(const HostEvent& e, std::ostream* os) {
 }
 
 EditorRecordingPlug::EditorRecordingPlug()
-    : IPlugBase(10, "1-1 2-2", 1, "Brindlemoor", "", "Faltenbrook", 0x10000, 0x626d726c /* bmrl */, 0x46616c74 /* Falt */, 0, false, false,
-                false) {
+    : IPlugAU(IPlugInstanceInfo(), kEffectParameterCount, "1-1 2-2", 1, "Brindlemoor", "", "Faltenbrook", 0x10000,
+              static_cast<int>(FourCharCode("bmrl")), static_cast<int>(FourCharCode("Falt")), 0, false, false, false,
+              0) {
   for (int i = 0; i < kEffectParameterCount; ++i) {
     const ExpectedParameter& p = kEffectParameters[i];
     if (p.onOff) {
@@ -34,10 +36,15 @@ EditorRecordingPlug::EditorRecordingPlug()
   }
 }
 
-void EditorRecordingPlug::HostSets(int idx, double plain) {
-  WDL_MutexLock lock(&mMutex);
-  GetParam(idx)->Set(plain);
-  if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(idx, plain, false);
+// The framework's instance factory for these tests' binaries: an open request
+// through the component dispatcher makes the recording plug-in.
+IPlugAU* MakePlug() { return new EditorRecordingPlug(); }
+
+OSStatus EditorRecordingPlug::HostSets(int idx, float plain) {
+  ComponentParameters request =
+      MakeComponentParameters(kAudioUnitSetParameterSelect, static_cast<AudioUnitParameterID>(idx),
+                              kAudioUnitScope_Global, AudioUnitElement{0}, plain, uint32_t{0});
+  return IPlugAU::IPlugAUEntry(&request, static_cast<IPlugAU*>(this));
 }
 
 int NextBitmapId() {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/audiounit/AUTypes.h"
 #include "platform/graphics/IGraphicsMac.h"
-#include "platform/iplug/IPlugBase.h"
+#include "platform/iplug/IPlugAU.h"
 #include "platform/lice/LICE_IBitmap.h"
 #include "tests/editor/TestFiles.h"
 
@@ -23,8 +24,10 @@ struct HostEvent {
 void PrintTo(const HostEvent& e, std::ostream* os);
 
 // The effect's ten parameters (kEffectParameters): nine knobs 0..10 and
-// POWER on.
-class EditorRecordingPlug : public IPlugBase {
+// POWER on. An Audio Unit plug-in, so that the host's parameter requests take
+// the framework's own path; what the editor would tell the host is recorded
+// instead of posted.
+class EditorRecordingPlug : public IPlugAU {
 public:
   EditorRecordingPlug();
   void BeginInformHostOfParamChange(int idx) override { events.push_back({HostEvent::kBegin, idx, 0.0}); }
@@ -32,9 +35,11 @@ public:
   void EndInformHostOfParamChange(int idx) override { events.push_back({HostEvent::kEnd, idx, 0.0}); }
   void OnParamChange(int idx) override { paramChanges.push_back(idx); }
 
-  // A host automating the parameter: the plain value stored clamped, then
-  // handed to the editor as the host layer does.
-  void HostSets(int idx, double plain);
+  // A host automating the parameter: its set-parameter request, with the
+  // plain value as a 32-bit number, through the component dispatcher. The
+  // framework stores the value clamped, hands the editor its normalised
+  // position and calls OnParamChange. The request's result code.
+  OSStatus HostSets(int idx, float plain);
 
   std::vector<HostEvent> events;  // in the order posted
   std::vector<int> paramChanges;  // OnParamChange calls

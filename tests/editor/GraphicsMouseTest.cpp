@@ -215,16 +215,21 @@ TEST_F(EditorMouse, SwitchWheelStepsTurnPowerOffOnlyBelowOneHalf) {
 }
 
 TEST_F(EditorMouse, HostValuesAreClampedOnTheControlsAndNeverSentBack) {
-  plug.HostSets(9, 7.0);
+  ASSERT_EQ(plug.HostSets(9, 7.0f), noErr);
   EXPECT_EQ(Switch()->GetValue(), 1.0);
-  plug.HostSets(9, -2.0);
+  ASSERT_EQ(plug.HostSets(9, -2.0f), noErr);
   EXPECT_EQ(Switch()->GetValue(), 0.0);
-  plug.HostSets(2, 12.0);
+  ASSERT_EQ(plug.HostSets(2, 12.0f), noErr);
   EXPECT_EQ(Knob(2)->GetValue(), 1.0);
   gui->SetParameterFromPlug(2, -0.5, true);  // a normalised value out of range
   EXPECT_EQ(Knob(2)->GetValue(), 0.0);
+  gui->SetParameterFromPlug(2, 2.5, false);  // a plain value
+  EXPECT_EQ(Knob(2)->GetValue(), 0.25);
+  gui->SetParameterFromPlug(2, 12.0, false);  // a plain value out of range
+  EXPECT_EQ(Knob(2)->GetValue(), 1.0);
   EXPECT_TRUE(plug.events.empty());
-  EXPECT_TRUE(plug.paramChanges.empty());
+  // The handler ran once for each of the host's own requests and for nothing else.
+  EXPECT_EQ(plug.paramChanges, (std::vector<int>{9, 9, 2}));
 }
 
 TEST_F(EditorMouse, HostValueEqualToTheShownOneFlagsNoRedraw) {
