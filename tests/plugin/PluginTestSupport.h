@@ -21,7 +21,9 @@ using PlugPtr = std::unique_ptr<Brindlemoor, PlugDeleter>;
 
 inline PlugPtr MakeBrindlemoor() { return PlugPtr(static_cast<Brindlemoor*>(MakePlug())); }
 
-// The framework's host path: store the value (clamped), then the hook.
+// A parameter change as the framework delivers it to the plug-in: the value
+// stored (clamped), then the handler. The value keeps all 64 bits, as one
+// from a restored state does; a host's set-parameter request carries 32.
 inline void ChangeParam(Brindlemoor& plug, int idx, double value)
 {
   plug.GetParam(idx)->Set(value);
