@@ -29,7 +29,6 @@ TEST(OnePole, SetLowPassFormsOneQuotientAndLeavesStateAlone)
   p.x1 = 3.0;
   p.SetLowPass(1436.0, 16.0 * 44100.0);
   EXPECT_EQ(p.c, kC16);
-  EXPECT_EQ(p.c, std::exp(-9022.654101109885 / (16.0 * 44100.0)));
   EXPECT_EQ(p.y1, 0.125);
   EXPECT_EQ(p.x1, 3.0);
   EXPECT_EQ(p.g, 0.93);

@@ -102,6 +102,7 @@ TEST(TDSGSetup, FactorChangeClearsOnlyTheOversamplingHistories)
 struct FactorCase {
   std::uint32_t factor;
   std::uint32_t rowFactor;  // row loaded into up and down
+  double dc;                // the high-pass coefficient exp(-2 pi 1436 / (factor 44100)), to the last bit
 };
 void PrintTo(const FactorCase& c, std::ostream* os) { *os << "factor " << c.factor; }
 
@@ -122,15 +123,18 @@ TEST_P(TDSGSetupFactor, StoresFactorLoadsRowAndDesignsDcForTheFactor)
   }
   ExpectCoefficients(*s.up, c.rowFactor);
   ExpectCoefficients(*s.down, c.rowFactor);
-  EXPECT_EQ(s.dc->c, std::exp(-9022.654101109885 / (static_cast<double>(c.factor) * 44100.0)));
+  EXPECT_EQ(s.dc->c, c.dc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, TDSGSetupFactor,
-                         ::testing::Values(FactorCase{0, 16}, FactorCase{1, 16}, FactorCase{2, 2},
-                                           FactorCase{5, 5}, FactorCase{16, 16},
-                                           FactorCase{64, 64}, FactorCase{65, 16},
-                                           FactorCase{2147483648u, 16},
-                                           FactorCase{4294967295u, 16}));
+                         ::testing::Values(FactorCase{0, 16, 0.0}, FactorCase{1, 16, 0.8149770455632944},
+                                           FactorCase{2, 2, 0.9027607908872064},
+                                           FactorCase{5, 5, 0.9599068156928395},
+                                           FactorCase{16, 16, 0.9872942007862033},
+                                           FactorCase{64, 64, 0.996808302282745},
+                                           FactorCase{65, 16, 0.9968573280855871},
+                                           FactorCase{2147483648u, 16, 0.9999999999047279},
+                                           FactorCase{4294967295u, 16, 0.9999999999523639}));
 
 TEST(TDSGSetup, DcCoefficientAtTheEdges)
 {

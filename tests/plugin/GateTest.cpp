@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 
 #include <ostream>
@@ -105,8 +106,11 @@ TEST_P(GateTrace, SilentInputIsProcessedForTheHoldThenPassesThrough)
       EXPECT_TRUE(SameBiquad(*plug->preShelfL, shelfBefore));
     }
   }
-  EXPECT_EQ(plug->countL, plug->holdSamples);
-  EXPECT_EQ(plug->countR, plug->holdSamples);
+  // The hold ended after every frame processed in the silent passage.
+  const unsigned held = static_cast<unsigned>(
+      std::accumulate(row.processedPerSilentBlock.begin(), row.processedPerSilentBlock.end(), 0));
+  EXPECT_EQ(plug->countL, held);
+  EXPECT_EQ(plug->countR, held);
 
   // Sound again: processed from the first frame.
   std::vector<double> loudIn(n, 2e-8);

@@ -2,9 +2,9 @@
 // leaves alone.
 
 #include <cmath>
-#include <string>
-
+#include <iomanip>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -62,33 +62,46 @@ TEST_P(DerivedValues, StoreTheExactDouble)
 INSTANTIATE_TEST_SUITE_P(Parameters, DerivedValues, ::testing::ValuesIn(kDerivedRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Each tone parameter redesigns its stage, both channels alike, from the stored
-// values and leaves every history as it was.
+// Each tone parameter redesigns its stage, both channels alike, and leaves
+// every history as it was. The expected coefficients are those the written
+// knob and design rules give at 44100 Hz, to the last bit, with the other
+// stage values at their starting values (MID 600 Hz, -9.06834660170171 dB).
 struct DesignRow {
   const char* name;
   int param;
   double value;
   std::unique_ptr<Biquad> Brindlemoor::*left;
   std::unique_ptr<Biquad> Brindlemoor::*right;
-  void (*expected)(const Brindlemoor&, Biquad&);
+  double b0, b1, b2, a1, a2;
 };
 
 void PrintTo(const DesignRow& row, std::ostream* os) { *os << row.name; }
 
 const DesignRow kDesignRows[] = {
-    {"LowCut", Brindlemoor::kLowCut, 7.3, &Brindlemoor::loCutL, &Brindlemoor::loCutR,
-     [](const Brindlemoor& p, Biquad& q) { q.SetHighPass(p.loCutHz * kTwoPi / p.sampleRate); }},
-    {"HighCut", Brindlemoor::kHighCut, 6.1, &Brindlemoor::hiCutL, &Brindlemoor::hiCutR,
-     [](const Brindlemoor& p, Biquad& q) { q.SetLowPass(p.hiCutHz * kTwoPi / p.sampleRate); }},
-    {"Mid", Brindlemoor::kMid, 2.2, &Brindlemoor::midL, &Brindlemoor::midR,
-     [](const Brindlemoor& p, Biquad& q) { q.SetPeak(p.midHz * kTwoPi / p.sampleRate, std::pow(10.0, p.midDb / 40)); }},
-    {"MidFreq", Brindlemoor::kMidFreq, 8.8, &Brindlemoor::midL, &Brindlemoor::midR,
-     [](const Brindlemoor& p, Biquad& q) { q.SetPeak(p.midHz * kTwoPi / p.sampleRate, std::pow(10.0, p.midDb / 40)); }},
-    {"Treble", Brindlemoor::kTreble, 9.4, &Brindlemoor::trebleL, &Brindlemoor::trebleR,
-     [](const Brindlemoor& p, Biquad& q) {
-       q.SetHighShelf((p.treble * 11000 + 1000) * kTwoPi / p.sampleRate, std::pow(10.0, (p.treble * 8 - 16) / 40));
-     }},
+    // High-pass at 552.9 Hz.
+    {"LowCut", Brindlemoor::kLowCut, 7.3, &Brindlemoor::loCutL, &Brindlemoor::loCutR, 0.9453137155094701,
+     -1.8906274310189402, 0.9453137155094701, -1.8876913297431734, 0.893563532294707},
+    // Low-pass at 2892.2513799999997 Hz.
+    {"HighCut", Brindlemoor::kHighCut, 6.1, &Brindlemoor::hiCutL, &Brindlemoor::hiCutR, 0.03254410493107531,
+     0.06508820986215062, 0.03254410493107531, -1.4249364420067003, 0.5551128617310016},
+    // Peak at 600 Hz, -11.096740690004815 dB.
+    {"Mid", Brindlemoor::kMid, 2.2, &Brindlemoor::midL, &Brindlemoor::midR, 0.8734431547294247, -1.6430568062335926,
+     0.7756355294351699, -1.6430568062335926, 0.6490786841645947},
+    // Peak at 714 Hz, -9.06834660170171 dB.
+    {"MidFreq", Brindlemoor::kMidFreq, 8.8, &Brindlemoor::midL, &Brindlemoor::midR, 0.8808954269067701,
+     -1.623935831236244, 0.7514794693807785, -1.623935831236244, 0.6323748962875487},
+    // Shelf at 11340 Hz, -8.48 dB (treble 0.9400000000000001).
+    {"Treble", Brindlemoor::kTreble, 9.4, &Brindlemoor::trebleL, &Brindlemoor::trebleR, 0.6195801309873717,
+     0.15399024591642335, -0.07193384642341213, -0.17168248960931232, -0.12668097991030478},
 };
+
+::testing::AssertionResult HasCoefficients(const Biquad& q, double b0, double b1, double b2, double a1, double a2)
+{
+  if (SameBits(q.b0, b0) && SameBits(q.b1, b1) && SameBits(q.b2, b2) && SameBits(q.a1, a1) && SameBits(q.a2, a2))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::setprecision(17) << "coefficients " << q.b0 << ", " << q.b1 << ", "
+                                       << q.b2 << ", " << q.a1 << ", " << q.a2;
+}
 
 class StageDesigns : public ::testing::TestWithParam<DesignRow> {};
 
@@ -102,9 +115,7 @@ TEST_P(StageDesigns, FollowTheStoredValueOnBothChannelsKeepingHistories)
   ChangeParam(*plug, row.param, row.value);
   const Biquad& l = *(plug.get()->*row.left);
   const Biquad& r = *(plug.get()->*row.right);
-  Biquad expected;
-  row.expected(*plug, expected);
-  EXPECT_TRUE(SameCoefficients(l, expected));
+  EXPECT_TRUE(HasCoefficients(l, row.b0, row.b1, row.b2, row.a1, row.a2));
   EXPECT_TRUE(SameCoefficients(l, r));
   const std::vector<const Biquad*> after = Biquads(*plug);
   for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(SameHistory(*after[i], before[i])) << i;
@@ -119,7 +130,8 @@ TEST(ParamChange, BassSetsBothOnePolesAndKeepsTheirState)
   Warm(*plug);
   const double yL = plug->bassL->y1, yR = plug->bassR->y1;
   ChangeParam(*plug, Brindlemoor::kBass, 2.0);
-  EXPECT_EQ(plug->bassL->c, std::exp(plug->bassHz * -kTwoPi / 44100.0));
+  // exp(190.5572809000084 Hz * -2 pi / 44100 Hz), to the last bit.
+  EXPECT_TRUE(SameBits(plug->bassL->c, 0.9732154312892783)) << plug->bassL->c;
   EXPECT_TRUE(SameBits(plug->bassL->c, plug->bassR->c));
   EXPECT_TRUE(SameBits(plug->bassL->y1, yL));
   EXPECT_TRUE(SameBits(plug->bassR->y1, yR));
@@ -130,12 +142,13 @@ TEST(ParamChange, MidAndMidFreqEachDesignWithTheOthersStoredValue)
   PlugPtr plug = MakeBrindlemoor();
   ChangeParam(*plug, Brindlemoor::kMid, 1.0);
   ChangeParam(*plug, Brindlemoor::kMidFreq, 9.0);
-  Biquad q;
-  q.SetPeak((9.0 * 0.1 * 300 + 450) * kTwoPi / 44100.0, std::pow(10.0, (std::sqrt(std::sqrt(0.1)) * 13 - 20) / 40));
-  EXPECT_TRUE(SameCoefficients(*plug->midL, q));
+  // Peak at 720 Hz with MID's -12.689562772525463 dB.
+  EXPECT_TRUE(HasCoefficients(*plug->midL, 0.8321310749773743, -1.5546152612973705, 0.7306999644539776,
+                              -1.5546152612973705, 0.562831039431352));
   ChangeParam(*plug, Brindlemoor::kMid, 4.0);
-  q.SetPeak((9.0 * 0.1 * 300 + 450) * kTwoPi / 44100.0, std::pow(10.0, (std::sqrt(std::sqrt(4.0 * 0.1)) * 13 - 20) / 40));
-  EXPECT_TRUE(SameCoefficients(*plug->midR, q));
+  // Peak at MID FREQ's 720 Hz with -9.661480526028342 dB.
+  EXPECT_TRUE(HasCoefficients(*plug->midR, 0.8722887100088315, -1.6109428920671771, 0.7471676385496278,
+                              -1.6109428920671771, 0.6194563485584593));
 }
 
 TEST(ParamChange, IndexOutsideTheListChangesNothing)

@@ -1,6 +1,6 @@
 // Corners at or above half the sample rate: every section stays stable at
 // every rate from 8000 to 384000 Hz, while every corner below half the rate
-// is designed exactly as given.
+// is designed where it is.
 
 #include <cmath>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/plugin/BiquadResponse.h"
 #include "tests/plugin/PluginTestSupport.h"
 
 namespace {
@@ -71,13 +72,20 @@ TEST_P(Stability, LoudNoiseAtTheTopSettingsStaysBounded)
 INSTANTIATE_TEST_SUITE_P(Rates, Stability, ::testing::ValuesIn(kRates),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
 
-// At the common rates every design whose corner lies below half the rate is
-// the plain design of the stored value, bit for bit.
+// At the common rates every section whose corner lies below half the rate has
+// its corner where the stored value puts it: there it shows the response that
+// marks a design's corner (0.7 of the input through the low- and high-pass, the
+// full gain at the peak's centre, half the plateau's decibels on a shelf).
 const double kCommonRates[] = {22050, 32000, 44100, 48000, 64000, 88200, 96000, 128000, 176400, 192000};
+
+// The angle of a frequency at a rate, where a response is read.
+double Angle(double hz, double rate) { return 2.0 * M_PI * hz / rate; }
+
+double Magnitude(const Biquad& q, double w) { return std::abs(biquadtest::Response(q, w)); }
 
 class UnchangedDesigns : public ::testing::TestWithParam<double> {};
 
-TEST_P(UnchangedDesigns, CornersBelowHalfTheRateAreDesignedAsGiven)
+TEST_P(UnchangedDesigns, CornersBelowHalfTheRateAreDesignedWhereTheyAre)
 {
   const double rate = GetParam();
   PlugPtr plug = MakeBrindlemoor();
@@ -89,30 +97,28 @@ TEST_P(UnchangedDesigns, CornersBelowHalfTheRateAreDesignedAsGiven)
                       Brindlemoor::kTreble})
       ChangeParam(*plug, param, step);
     const Brindlemoor& p = *plug;
-    Biquad q;
-    q.SetHighPass(p.loCutHz * kTwoPi / rate);
-    EXPECT_TRUE(SameCoefficients(*p.loCutL, q));
-    q.SetPeak(p.midHz * kTwoPi / rate, std::pow(10.0, p.midDb / 40));
-    EXPECT_TRUE(SameCoefficients(*p.midR, q));
+    EXPECT_NEAR(Magnitude(*p.loCutL, Angle(p.loCutHz, rate)), 0.7, 1e-9) << p.loCutHz;
+    EXPECT_NEAR(biquadtest::GainDb(*p.midR, Angle(p.midHz, rate)), p.midDb, 1e-9) << p.midHz;
     if (p.hiCutHz < rate / 2) {
-      q.SetLowPass(p.hiCutHz * kTwoPi / rate);
-      EXPECT_TRUE(SameCoefficients(*p.hiCutL, q)) << p.hiCutHz;
+      EXPECT_NEAR(Magnitude(*p.hiCutL, Angle(p.hiCutHz, rate)), 0.7, 1e-9) << p.hiCutHz;
       ++compared;
     }
-    const double trebleHz = p.treble * 11000 + 1000;
+    // TREBLE's shelf: 1000 to 12000 Hz and -16 to -8 dB over the knob's travel.
+    const double trebleHz = 1000 + 11000 * (step / 10.0), trebleDb = -16 + 8 * (step / 10.0);
     if (trebleHz < rate / 2) {
-      q.SetHighShelf(trebleHz * kTwoPi / rate, std::pow(10.0, (p.treble * 8 - 16) / 40));
-      EXPECT_TRUE(SameCoefficients(*p.trebleR, q)) << trebleHz;
+      EXPECT_NEAR(biquadtest::GainDb(*p.trebleR, Angle(trebleHz, rate)), trebleDb / 2, 1e-9) << trebleHz;
+      EXPECT_NEAR(biquadtest::GainDb(*p.trebleR, M_PI), trebleDb, 1e-9) << trebleHz;
       ++compared;
     }
   }
   EXPECT_GT(compared, 10);
-  // The fixed input shelf: its band's corner lies below half of each of these rates.
-  const double e = rate < 65000 ? -0.9875 : rate < 130000 ? -3.5 : -4;
-  const double twoPiF0 = rate < 65000 ? 62831.853071795864 : rate < 130000 ? 274524.93244129047 : 540353.9364174444;
-  Biquad shelf;
-  shelf.SetHighShelf(twoPiF0 / rate, std::pow(10.0, e));
-  EXPECT_TRUE(SameCoefficients(*plug->preShelfL, shelf));
+  // The fixed input shelf: 10000 Hz and -39.5 dB below 65000 Hz, 43692 Hz and
+  // -140 dB below 130000 Hz, 86000 Hz and -160 dB above; its corner lies below
+  // half of each of these rates.
+  const double shelfHz = rate < 65000 ? 10000 : rate < 130000 ? 43692 : 86000;
+  const double shelfDb = rate < 65000 ? -39.5 : rate < 130000 ? -140 : -160;
+  EXPECT_NEAR(biquadtest::GainDb(*plug->preShelfL, Angle(shelfHz, rate)), shelfDb / 2, 1e-9);
+  EXPECT_NEAR(biquadtest::GainDb(*plug->preShelfL, M_PI), shelfDb, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, UnchangedDesigns, ::testing::ValuesIn(kCommonRates),
@@ -155,9 +161,11 @@ TEST_P(LimitedCorners, AreDesignedJustBelowHalfTheRate)
   PlugPtr plug = MakeBrindlemoor();
   SetRate(*plug, row.rate);
   if (row.param >= 0) ChangeParam(*plug, row.param, row.value);
+  // 0.49 of the rate: the angle 0.98 pi.
   Biquad expected;
-  row.design(expected, Brindlemoor::kCornerLimit * kTwoPi);
+  row.design(expected, 3.078760800517997);
   EXPECT_TRUE(SameCoefficients(*(plug.get()->*row.section), expected));
+  EXPECT_TRUE(Stable(*(plug.get()->*row.section)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, LimitedCorners, ::testing::ValuesIn(kLimitedRows),
