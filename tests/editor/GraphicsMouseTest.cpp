@@ -124,9 +124,9 @@ TEST_P(KnobWheel, MovesByWholeStepsAndAlwaysSends) {
 
 INSTANTIATE_TEST_SUITE_P(Deltas, KnobWheel,
                          ::testing::Values(WheelCase{"BelowOneStepSendsTheSameValue", false, 0.5, 0.5},
-                                           WheelCase{"ThreeStepsUp", false, 3.0, 0.5 + 3 * 0.01},
-                                           WheelCase{"FractionTruncatedTowardZero", false, -2.9, 0.5 + -2 * 0.01},
-                                           WheelCase{"ShiftIsFiner", true, 3.7, 0.5 + 3 * 0.001}),
+                                           WheelCase{"ThreeStepsUp", false, 3.0, 0.53},
+                                           WheelCase{"FractionTruncatedTowardZero", false, -2.9, 0.48},
+                                           WheelCase{"ShiftIsFiner", true, 3.7, 0.503}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorMouse, DoubleClickReturnsToTheConstructionDefaultAfterAutomation) {

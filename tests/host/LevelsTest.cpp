@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, DbfsText,
 
 TEST(Levels, ToDbfsIsTwentyLogTen) {
   EXPECT_EQ(bmhost::ToDbfs(10.0), 20.0);
-  EXPECT_EQ(bmhost::ToDbfs(0.001), 20.0 * std::log10(0.001));
+  EXPECT_EQ(bmhost::ToDbfs(0.001), -60.0);
   EXPECT_TRUE(std::isinf(bmhost::ToDbfs(0.0)));
 }
 
