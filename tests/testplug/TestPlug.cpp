@@ -1,19 +1,16 @@
 #include "tests/testplug/TestPlug.h"
 
 #include <atomic>
-#include <cstddef>
 #include <new>
 #include <stdexcept>
 
 #include "platform/graphics/IGraphicsMac.h"
-#include "platform/wdl/WDL_HeapBuf.h"
+#include "tests/support/ReallocFailure.h"
 
 namespace {
 
 std::atomic<int32_t> sNextConstruction{kConstructNormally};
 
-// A heap buffer that gets no memory.
-void* NoMemory(void*, std::size_t) { return nullptr; }
 std::atomic<int> sLive{0};
 
 // The platform editor, noting each value the framework hands it.
@@ -44,10 +41,7 @@ TestPlug::TestPlug(IPlugInstanceInfo info)
   if (mode == kConstructThrowOther) throw std::runtime_error("construction refused");
   if (mode == kConstructWithEditor) AttachGraphics(new TestEditor(this));
   if (mode == kConstructPresetWithoutMemory) {
-    struct Restore {
-      WDL_HeapBuf::ReallocFn previous;
-      ~Restore() { WDL_HeapBuf::SetReallocFunction(previous); }
-    } restore{WDL_HeapBuf::SetReallocFunction(&NoMemory)};
+    ReallocFailure noMemory;
     MakeDefaultPreset("-", 1);
   } else {
     MakeDefaultPreset("-", 1);
