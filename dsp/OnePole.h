@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/DriveConstants.h"
+#include "dsp/Inline.h"
 
 // One-pole low-pass (1 - c) / (1 - c z^-1); its users form the high-pass as
 // the sample minus the low-pass output.
@@ -21,7 +22,7 @@ struct OnePole {
   }
 
   // lp = in + c ((y1 - in) + 1e-20), evaluated with exactly that bracketing.
-  [[gnu::always_inline]] inline double Process(double in)
+  BRINDLEMOOR_INLINE double Process(double in)
   {
     double t = y1 - in;
     t = t + kAntiDenormal;

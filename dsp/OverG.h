@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dsp/Inline.h"
 #include "dsp/OverGSets.h"
 
 // Seventh-order recursive low-pass in direct form I, used for interpolation
@@ -41,7 +42,7 @@ struct OverG {
   //      + b3 (x[n-3] + x[n-4]) - a1 y[n-1] - ... - a7 y[n-7]
   // Evaluation order: the four pair terms summed from the left, then the seven
   // feedback products subtracted one by one from y[n-1] to y[n-7].
-  [[gnu::always_inline]] inline double Process(double in)
+  BRINDLEMOOR_INLINE double Process(double in)
   {
     const std::uint32_t p = (pos + 1) & 7;
     pos = p;

@@ -12,7 +12,7 @@ namespace {
 
 // One oversampled sub-step, in this order: up, shaper, high-pass (w - lp),
 // drive gain, clipper, down (with kAntiDenormal added to its input).
-[[gnu::always_inline]] inline double SubStep(TDSG& s, OverG& up, OverG& down, OnePole& dc,
+BRINDLEMOOR_INLINE double SubStep(TDSG& s, OverG& up, OverG& down, OnePole& dc,
                                              double drive, double upInput)
 {
   const double u = up.Process(upInput);
@@ -27,7 +27,7 @@ namespace {
 // Sub-steps 1..n-1 written out one after the other: zero-stuffed input, and
 // down only advances.
 template <std::size_t... k>
-[[gnu::always_inline]] inline void StuffedSubSteps(TDSG& s, OverG& up, OverG& down, OnePole& dc,
+BRINDLEMOOR_INLINE void StuffedSubSteps(TDSG& s, OverG& up, OverG& down, OnePole& dc,
                                                    double drive, std::index_sequence<k...>)
 {
   ((static_cast<void>(k), SubStep(s, up, down, dc, drive, kAntiDenormal)), ...);
