@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dsp/DriveConstants.h"
+#include "dsp/Inline.h"
 #include "dsp/OnePole.h"
 #include "dsp/OutSection.h"
 #include "dsp/OutputLowpassCoefficients.h"
@@ -42,9 +43,19 @@ struct TDSG {
   // One input sample in, one output sample out.
   double Run(double x);
 
+  // Both channels of a stereo pair for frames samples: outL[f] and outR[f]
+  // are, bit for bit, what left.Run(inL[f]) and right.Run(inR[f]) would give,
+  // and both records are left as those runs would leave them. The two
+  // channels are stepped side by side, sub-step by sub-step, so that their
+  // recursions overlap. Frame f reads both inputs before it writes either
+  // output, so an output may be the same buffer as either input. Two records
+  // that run at different factors are run one after the other, frame by frame.
+  static void RunStereo(TDSG& left, TDSG& right, const double* inL, const double* inR, double* outL,
+                        double* outR, int frames);
+
   // Asymmetric quadratic shaper: u + curve u^2 above -knee, -floorLevel at and
   // below it (and for NaN). Order: ((curve * u) * u) + u.
-  [[gnu::always_inline]] inline double Shape(double u) const
+  BRINDLEMOOR_INLINE double Shape(double u) const
   {
     const double negKnee = -knee;
     if (u > negKnee) return ((curve * u) * u) + u;
@@ -53,7 +64,7 @@ struct TDSG {
 
   // Symmetric soft clipper: +/-1 beyond +/-kClipThreshold, otherwise three
   // cubic stages p = ((K * t) * t) * t + t. NaN goes through the stages.
-  [[gnu::always_inline]] static inline double Clip(double v)
+  BRINDLEMOOR_INLINE static double Clip(double v)
   {
     if (v > kClipThreshold) return 1.0;
     if (v < -kClipThreshold) return -1.0;
@@ -66,7 +77,7 @@ struct TDSG {
   // in = (decimated + 1e-20) * g0; per section:
   //   w = fb2 w2 + (fb1 w1 + in);  out = (w1 ff1 + w) + w2 (old w1, w2)
   // and in = out * gain for the next section.
-  [[gnu::always_inline]] inline double OutputLowpass(double decimated)
+  BRINDLEMOOR_INLINE double OutputLowpass(double decimated)
   {
     OutState& s = *outState;
     double in = (decimated + kAntiDenormal) * outlp::kG0;
@@ -76,7 +87,7 @@ struct TDSG {
   }
 
 private:
-  [[gnu::always_inline]] static inline double Section(OutSection& s, double in, double fb1,
+  BRINDLEMOOR_INLINE static double Section(OutSection& s, double in, double fb1,
                                                       double fb2, double ff1)
   {
     const double oldW1 = s.w1;

@@ -1,0 +1,566 @@
+// Both channels' drive stages stepped side by side, sub-step by sub-step, so
+// that the two channels' recursions overlap instead of one channel's whole
+// oversampled frame waiting for the other's.
+//
+// Each lane of a two-lane SSE2 vector carries one channel (lane 0 left, lane 1
+// right) through exactly the operations of TDSG::Run, in its order and with
+// its operands in the same places. SSE2 adds, subtracts and multiplies round
+// each lane as the scalar instructions do, and the branches of the shaper and
+// the clipper become selections by ordered comparisons, which are false for a
+// NaN lane just as the scalar comparisons are; both sides of a selection are
+// computed, and the one the branch would not take is dropped bit for bit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "dsp/Inline.h"
+#include "dsp/TDSG.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The factor a run works with: N itself for 1..64, 16 for every other value.
+std::uint32_t RunFactor(std::uint32_t N) { return N >= 1 && N <= 64 ? N : kOverGDefaultFactor; }
+
+// Frame by frame through the single-channel run. Both inputs of a frame are
+// read before either output is written.
+void RunEach(TDSG& left, TDSG& right, const double* inL, const double* inR, double* outL, double* outR,
+             int frames)
+{
+  for (int f = 0; f < frames; ++f) {
+    const double xL = inL[f];
+    const double xR = inR[f];
+    const double yL = left.Run(xL);
+    const double yR = right.Run(xR);
+    outL[f] = yL;
+    outR[f] = yR;
+  }
+}
+
+#if defined(__SSE2__)
+
+using V = __m128d;
+
+BRINDLEMOOR_INLINE V Add(V a, V b) { return _mm_add_pd(a, b); }
+BRINDLEMOOR_INLINE V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+BRINDLEMOOR_INLINE V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+BRINDLEMOOR_INLINE V Splat(double x) { return _mm_set1_pd(x); }
+BRINDLEMOOR_INLINE V Pair(double left, double right) { return _mm_set_pd(right, left); }
+BRINDLEMOOR_INLINE double Left(V v) { return _mm_cvtsd_f64(v); }
+BRINDLEMOOR_INLINE double Right(V v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+// Per lane: yes where the mask is all ones, no where it is all zeros.
+BRINDLEMOOR_INLINE V Select(V mask, V yes, V no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); }
+
+// Coefficients and constants of both channels, read once per call.
+struct Constants {
+  V upA[7];
+  V upB[4];
+  V downA[7];
+  V downB[4];
+  V upStuffed;  // up's numerator once its input and the seven before it are kAntiDenormal
+  V drive;
+  V curve;
+  V negKnee;
+  V negFloor;
+  V dcC;
+};
+
+// The written-out form's histories of up and down in frame-local order:
+// local slot j of a ring is slot (pos + j) & 7 of the channel's own ring, pos
+// being where that ring stood when the current frame began. Sub-step j of a
+// frame works on local slot (j + 1) & 7.
+struct Histories {
+  V upX[8];
+  V upY[8];
+  V downX[8];
+  V downY[8];
+};
+
+// The values that one sub-step (in the loop form: one slot) hands to the
+// next: the newest outputs of the recursions (up, down, dc) and each stage's
+// result on its way to the next stage.
+struct Carried {
+  V upLast;
+  V downLast;
+  V dcY;
+  V shaped;    // shaper output, for the high-pass
+  V driven;    // drive gain's output, for the clipper
+  V p1;        // first cubic stage
+  V p2;        // second cubic stage
+  V clipIn;    // the clipper's input, taken along with p1
+  V clipIn2;   // and with p2
+  V downIn;    // clipper's output plus kAntiDenormal
+  V downNum;   // down's numerator
+};
+
+template <int j>
+constexpr unsigned kSlot = static_cast<unsigned>(j + 65) & 7;
+
+// OverG::Process steps 4 and 5 at local slot q: the pair terms and their sum.
+template <unsigned q>
+BRINDLEMOOR_INLINE V Numerator(V in, const V (&b)[4], const V (&x)[8])
+{
+  const V t0 = Mul(Add(in, x[(q + 1) & 7]), b[0]);
+  const V t1 = Mul(Add(x[(q + 2) & 7], x[(q + 7) & 7]), b[1]);
+  const V t2 = Mul(Add(x[(q + 3) & 7], x[(q + 6) & 7]), b[2]);
+  const V t3 = Mul(Add(x[(q + 4) & 7], x[(q + 5) & 7]), b[3]);
+  return Add(Add(Add(t0, t1), t2), t3);
+}
+
+// OverG::Process step 6 at local slot q: the seven feedback products
+// subtracted one by one, y[n-1] (last) first.
+template <unsigned q>
+BRINDLEMOOR_INLINE V Feedback(V y, const V (&a)[7], V last, const V (&h)[8])
+{
+  y = Sub(y, Mul(last, a[0]));
+  y = Sub(y, Mul(h[(q + 6) & 7], a[1]));
+  y = Sub(y, Mul(h[(q + 5) & 7], a[2]));
+  y = Sub(y, Mul(h[(q + 4) & 7], a[3]));
+  y = Sub(y, Mul(h[(q + 3) & 7], a[4]));
+  y = Sub(y, Mul(h[(q + 2) & 7], a[5]));
+  y = Sub(y, Mul(h[(q + 1) & 7], a[6]));
+  return y;
+}
+
+// The stages of a sub-step. In the loop form each stage runs one sub-step
+// behind the stage before it (its lag, below), so that when the processor
+// reaches a stage its input is already there and a slot's work finishes
+// within about one step of up's recursion. The order changes no operation
+// and no operand: every stage still sees its sub-steps one after the other.
+
+// Lag 0, up (here for the written-out form): returns its output.
+template <int j>
+BRINDLEMOOR_INLINE V UpStage(Histories& s, const Constants& c, V in, V last)
+{
+  constexpr unsigned q = kSlot<j>;
+  s.upX[q] = in;
+  V u = Numerator<q>(in, c.upB, s.upX);
+  u = Feedback<q>(u, c.upA, last, s.upY);
+  s.upY[q] = u;
+  return u;
+}
+
+// Lag 1, TDSG::Shape: ((curve u) u) + u above -knee, -floorLevel otherwise
+// (NaN too).
+BRINDLEMOOR_INLINE V ShapeStage(const Constants& c, V u)
+{
+  const V curved = Add(Mul(Mul(c.curve, u), u), u);
+  return Select(_mm_cmpgt_pd(u, c.negKnee), curved, c.negFloor);
+}
+
+// Lag 2: high-pass (w - lp, with OnePole::Process lp = ((y1 - w) + 1e-20) c + w)
+// and drive gain.
+BRINDLEMOOR_INLINE V HighPassStage(const Constants& c, V w, V& dcY)
+{
+  const V lp = Add(Mul(Add(Sub(dcY, w), Splat(kAntiDenormal)), c.dcC), w);
+  dcY = lp;
+  return Mul(Sub(w, lp), c.drive);
+}
+
+// Lags 3 to 5, TDSG::Clip: +1 above kClipThreshold, else -1 below
+// -kClipThreshold, else (NaN too) the three cubic stages ((K t) t) t + t.
+// The clipper's input goes along to the last stage, which selects.
+BRINDLEMOOR_INLINE V CubicStage(V k, V t) { return Add(Mul(Mul(Mul(k, t), t), t), t); }
+
+// Lag 5 ends with kAntiDenormal added: down's input. |v| > kClipThreshold
+// holds exactly where v > kClipThreshold or v < -kClipThreshold does (for
+// NaN neither), and there the held value is 1 with the sign of v.
+BRINDLEMOOR_INLINE V ClipStage3(V p2, V v)
+{
+  const V sign = Splat(-0.0);
+  const V p3 = CubicStage(Splat(kClipCubic3), p2);
+  const V outside = _mm_cmpgt_pd(_mm_andnot_pd(sign, v), Splat(kClipThreshold));
+  const V held = _mm_or_pd(_mm_and_pd(v, sign), Splat(1.0));
+  return Add(Select(outside, held, p3), Splat(kAntiDenormal));
+}
+
+// Lag 6: down's input enters its ring; returns down's numerator (written-out
+// form).
+template <int j>
+BRINDLEMOOR_INLINE V DownNumeratorStage(Histories& s, const Constants& c, V in)
+{
+  constexpr unsigned q = kSlot<j>;
+  s.downX[q] = in;
+  return Numerator<q>(in, c.downB, s.downX);
+}
+
+// Lag 7: down's recursion; returns its output (written-out form).
+template <int j>
+BRINDLEMOOR_INLINE V DownStage(Histories& s, const Constants& c, V numerator, V last)
+{
+  constexpr unsigned q = kSlot<j>;
+  const V d = Feedback<q>(numerator, c.downA, last, s.downY);
+  s.downY[q] = d;
+  return d;
+}
+
+constexpr int kDownLag = 7;
+
+// After a frame of n sub-steps: local slot j takes the value of slot j + n, so
+// that slot 0 is again where the channel's ring position stands.
+template <unsigned r, std::size_t... j>
+BRINDLEMOOR_INLINE void RotateRing(V (&ring)[8], std::index_sequence<j...>)
+{
+  if constexpr (r != 0) {
+    const V old[8] = {ring[j]...};
+    ((ring[j] = old[(j + r) & 7]), ...);
+  }
+}
+
+template <unsigned n>
+BRINDLEMOOR_INLINE void EndFrame(Histories& s)
+{
+  constexpr auto slots = std::make_index_sequence<8>{};
+  RotateRing<n & 7>(s.upX, slots);
+  RotateRing<n & 7>(s.upY, slots);
+  RotateRing<n & 7>(s.downX, slots);
+  RotateRing<n & 7>(s.downY, slots);
+}
+
+// Factors 2..7: each sub-step's stages one after the other.
+template <unsigned n, std::size_t... k>
+BRINDLEMOOR_INLINE V ShortFrame(Histories& s, Carried& r, const Constants& c, V x, std::index_sequence<k...>)
+{
+  V decimated;
+  (
+      [&] {
+        constexpr int j = static_cast<int>(k);
+        const V in = j == 0 ? Add(Mul(Splat(static_cast<double>(n)), x), Splat(kAntiDenormal)) : Splat(kAntiDenormal);
+        r.upLast = UpStage<j>(s, c, in, r.upLast);
+        const V v = HighPassStage(c, ShapeStage(c, r.upLast), r.dcY);
+        const V p2 = CubicStage(Splat(kClipCubic2), CubicStage(Splat(kClipCubic1), v));
+        const V downIn = ClipStage3(p2, v);
+        r.downLast = DownStage<j>(s, c, DownNumeratorStage<j>(s, c, downIn), r.downLast);
+        if constexpr (j == 0) decimated = r.downLast;
+      }(),
+      ...);
+  EndFrame<n>(s);
+  return decimated;
+}
+
+// The loop form. Its rings are mirrored: slot q and slot q + 8 hold the same
+// value, so that from the newest slot q the seven before it are q + 1 to
+// q + 7 in a row, whatever q is, and one short body serves every sub-step.
+struct MirroredRings {
+  V upX[16];
+  V upY[16];
+  V downX[16];
+  V downY[16];
+};
+
+// Numerator and Feedback on a mirrored ring whose newest slot is x[0] or h[0].
+BRINDLEMOOR_INLINE V NumeratorAt(V in, const V (&b)[4], const V* x)
+{
+  const V t0 = Mul(Add(in, x[1]), b[0]);
+  const V t1 = Mul(Add(x[2], x[7]), b[1]);
+  const V t2 = Mul(Add(x[3], x[6]), b[2]);
+  const V t3 = Mul(Add(x[4], x[5]), b[3]);
+  return Add(Add(Add(t0, t1), t2), t3);
+}
+
+BRINDLEMOOR_INLINE V FeedbackAt(V y, const V (&a)[7], V last, const V* h)
+{
+  y = Sub(y, Mul(last, a[0]));
+  y = Sub(y, Mul(h[6], a[1]));
+  y = Sub(y, Mul(h[5], a[2]));
+  y = Sub(y, Mul(h[4], a[3]));
+  y = Sub(y, Mul(h[3], a[4]));
+  y = Sub(y, Mul(h[2], a[5]));
+  y = Sub(y, Mul(h[1], a[6]));
+  return y;
+}
+
+// Which stages a slot runs: all of them (Body); in the first frame of a call
+// only those of its own sub-steps, none being pending (Head); after the last
+// frame only those still pending for earlier sub-steps, with no new up step
+// (Tail).
+enum class Part { Head, Body, Tail };
+
+template <Part part>
+constexpr bool Runs(int j)
+{
+  return part == Part::Body || (part == Part::Head) == (j >= 0);
+}
+
+// What up does in a slot of the loop form: nothing (after the last frame),
+// the full step (sub-steps 0 to 7), or the step with the stuffed numerator.
+enum class UpStep { None, Full, Stuffed };
+
+// Local slot (g + lead) & 7 of a mirrored ring; g16 is g times the size of a
+// slot, so that the offset takes one addition and one mask.
+BRINDLEMOOR_INLINE V* At(V* ring, unsigned g16, unsigned lead)
+{
+  return reinterpret_cast<V*>(reinterpret_cast<char*>(ring) + ((g16 + lead * sizeof(V)) & (7 * sizeof(V))));
+}
+
+BRINDLEMOOR_INLINE void PutAt(V* slot, V v)
+{
+  slot[0] = v;
+  slot[8] = v;
+}
+
+// One slot of the loop form, at sub-step g of the call (counted from 0 at its
+// first frame): up for sub-step g, then each later stage for sub-step g minus
+// its lag, taking what the stage before it handed on in the slot before. k is
+// the slot's place in the frame, needed only to skip stages in the first
+// frame and after the last one. Up's sub-step g writes local slot (g + 1) & 7.
+template <Part part, int k, UpStep up>
+BRINDLEMOOR_INLINE void LoopSlot(MirroredRings& s, Carried& r, const Constants& c, unsigned g16, V upIn)
+{
+  const Carried before = r;
+  if constexpr (up != UpStep::None) {
+    V u;
+    if constexpr (up == UpStep::Full) {
+      V* x = At(s.upX, g16, 1);
+      PutAt(x, upIn);
+      u = NumeratorAt(upIn, c.upB, x);
+    } else {
+      u = c.upStuffed;
+    }
+    V* y = At(s.upY, g16, 1);
+    u = FeedbackAt(u, c.upA, before.upLast, y);
+    PutAt(y, u);
+    r.upLast = u;
+  }
+  if constexpr (Runs<part>(k - 1)) r.shaped = ShapeStage(c, before.upLast);
+  if constexpr (Runs<part>(k - 2)) r.driven = HighPassStage(c, before.shaped, r.dcY);
+  if constexpr (Runs<part>(k - 3)) {
+    r.p1 = CubicStage(Splat(kClipCubic1), before.driven);
+    r.clipIn = before.driven;
+  }
+  if constexpr (Runs<part>(k - 4)) {
+    r.p2 = CubicStage(Splat(kClipCubic2), before.p1);
+    r.clipIn2 = before.clipIn;
+  }
+  if constexpr (Runs<part>(k - 5)) r.downIn = ClipStage3(before.p2, before.clipIn2);
+  if constexpr (Runs<part>(k - 6)) {
+    // Sub-step g - 6 writes slot (g - 5) & 7.
+    V* x = At(s.downX, g16, 3);
+    PutAt(x, before.downIn);
+    r.downNum = NumeratorAt(before.downIn, c.downB, x);
+  }
+  if constexpr (Runs<part>(k - kDownLag)) {
+    // Sub-step g - 7 writes slot (g - 6) & 7.
+    V* y = At(s.downY, g16, 2);
+    const V d = FeedbackAt(before.downNum, c.downA, before.downLast, y);
+    PutAt(y, d);
+    r.downLast = d;
+  }
+}
+
+template <Part part, std::size_t... k>
+BRINDLEMOOR_INLINE void LoopSlots(MirroredRings& s, Carried& r, const Constants& c, unsigned& g, V first,
+                                  std::index_sequence<k...>)
+{
+  ((LoopSlot<part, static_cast<int>(k), part == Part::Tail ? UpStep::None : UpStep::Full>(
+        s, r, c, g * static_cast<unsigned>(sizeof(V)), k == 0 ? first : Splat(kAntiDenormal)),
+    ++g),
+   ...);
+}
+
+Constants LoadConstants(const TDSG& l, const TDSG& r)
+{
+  Constants c;
+  for (int i = 0; i < 7; ++i) {
+    c.upA[i] = Pair(l.up->a[i], r.up->a[i]);
+    c.downA[i] = Pair(l.down->a[i], r.down->a[i]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    c.upB[i] = Pair(l.up->b[i], r.up->b[i]);
+    c.downB[i] = Pair(l.down->b[i], r.down->b[i]);
+  }
+  V stuffed[8];
+  for (V& v : stuffed) v = Splat(kAntiDenormal);
+  c.upStuffed = Numerator<0>(Splat(kAntiDenormal), c.upB, stuffed);
+  c.drive = Pair(l.drive, r.drive);
+  c.curve = Pair(l.curve, r.curve);
+  c.negKnee = Pair(-l.knee, -r.knee);
+  c.negFloor = Pair(-l.floorLevel, -r.floorLevel);
+  c.dcC = Pair(l.dc->c, r.dc->c);
+  return c;
+}
+
+void LoadRing(V (&local)[8], const double (&l)[8], std::uint32_t posL, const double (&r)[8], std::uint32_t posR)
+{
+  for (std::uint32_t j = 0; j < 8; ++j) local[j] = Pair(l[(posL + j) & 7], r[(posR + j) & 7]);
+}
+
+void StoreRing(const V (&local)[8], double (&l)[8], std::uint32_t posL, double (&r)[8], std::uint32_t posR)
+{
+  for (std::uint32_t j = 0; j < 8; ++j) {
+    l[(posL + j) & 7] = Left(local[j]);
+    r[(posR + j) & 7] = Right(local[j]);
+  }
+}
+
+// Factors 2..7, written out: each frame is too short for the pipeline of the
+// loop form.
+template <unsigned n>
+void RunShort(TDSG& left, TDSG& right, const double* inL, const double* inR, double* outL, double* outR, int frames)
+{
+  if (frames <= 0) return;
+  OverG& upL = *left.up;
+  OverG& upR = *right.up;
+  OverG& downL = *left.down;
+  OverG& downR = *right.down;
+  const Constants c = LoadConstants(left, right);
+  Histories s;
+  LoadRing(s.upX, upL.xHist, upL.pos, upR.xHist, upR.pos);
+  LoadRing(s.upY, upL.yHist, upL.pos, upR.yHist, upR.pos);
+  LoadRing(s.downX, downL.xHist, downL.pos, downR.xHist, downR.pos);
+  LoadRing(s.downY, downL.yHist, downL.pos, downR.yHist, downR.pos);
+  Carried r{};
+  r.upLast = s.upY[0];
+  r.downLast = s.downY[0];
+  r.dcY = Pair(left.dc->y1, right.dc->y1);
+
+  const auto output = [&](int f, V decimated) {
+    const double yL = left.OutputLowpass(Left(decimated));
+    const double yR = right.OutputLowpass(Right(decimated));
+    outL[f] = yL;
+    outR[f] = yR;
+  };
+  for (int f = 0; f < frames; ++f)
+    output(f, ShortFrame<n>(s, r, c, Pair(inL[f], inR[f]), std::make_index_sequence<n>{}));
+
+  // Every frame moved each ring position on by n, modulo 8.
+  const std::uint32_t advance = static_cast<std::uint32_t>(frames) * n;
+  upL.pos = (upL.pos + advance) & 7;
+  upR.pos = (upR.pos + advance) & 7;
+  downL.pos = (downL.pos + advance) & 7;
+  downR.pos = (downR.pos + advance) & 7;
+  StoreRing(s.upX, upL.xHist, upL.pos, upR.xHist, upR.pos);
+  StoreRing(s.upY, upL.yHist, upL.pos, upR.yHist, upR.pos);
+  StoreRing(s.downX, downL.xHist, downL.pos, downR.xHist, downR.pos);
+  StoreRing(s.downY, downL.yHist, downL.pos, downR.yHist, downR.pos);
+  left.dc->y1 = Left(r.dcY);
+  right.dc->y1 = Right(r.dcY);
+}
+
+void LoadMirrored(V (&local)[16], const double (&l)[8], std::uint32_t posL, const double (&r)[8],
+                  std::uint32_t posR)
+{
+  for (std::uint32_t j = 0; j < 8; ++j) local[j] = local[j + 8] = Pair(l[(posL + j) & 7], r[(posR + j) & 7]);
+}
+
+void StoreMirrored(const V (&local)[16], double (&l)[8], std::uint32_t posL, double (&r)[8], std::uint32_t posR)
+{
+  for (std::uint32_t j = 0; j < 8; ++j) {
+    l[(posL + j) & 7] = Left(local[j]);
+    r[(posR + j) & 7] = Right(local[j]);
+  }
+}
+
+// The loop form for factors 8..64: per frame, a loop over sub-steps 0 to 7
+// and a loop over the stuffed ones from 8 on, each with one slot as its
+// body; the first frame's first eight slots and the slots after the last
+// frame are written out.
+template <unsigned n>
+void RunFramesLoop(TDSG& left, TDSG& right, const double* inL, const double* inR, double* outL, double* outR,
+                   int frames)
+{
+  static_assert(n >= 8);
+  if (frames <= 0) return;
+  OverG& upL = *left.up;
+  OverG& upR = *right.up;
+  OverG& downL = *left.down;
+  OverG& downR = *right.down;
+  const Constants c = LoadConstants(left, right);
+  // Local slot j is slot (pos + j) & 7 of each channel's ring when the call
+  // begins; sub-step g of the call writes local slot (g + 1) & 7.
+  MirroredRings s;
+  LoadMirrored(s.upX, upL.xHist, upL.pos, upR.xHist, upR.pos);
+  LoadMirrored(s.upY, upL.yHist, upL.pos, upR.yHist, upR.pos);
+  LoadMirrored(s.downX, downL.xHist, downL.pos, downR.xHist, downR.pos);
+  LoadMirrored(s.downY, downL.yHist, downL.pos, downR.yHist, downR.pos);
+  Carried r{};
+  r.upLast = s.upY[0];
+  r.downLast = s.downY[0];
+  r.dcY = Pair(left.dc->y1, right.dc->y1);
+
+  const V gain = Splat(static_cast<double>(n));
+  unsigned g = 0;
+  for (int f = 0; f < frames; ++f) {
+    const V first = Add(Mul(gain, Pair(inL[f], inR[f])), Splat(kAntiDenormal));
+    if (f == 0) {
+      LoopSlots<Part::Head>(s, r, c, g, first, std::make_index_sequence<8>{});
+    } else {
+      for (unsigned k = 0; k < 8; ++k, ++g)
+        LoopSlot<Part::Body, 0, UpStep::Full>(s, r, c, g * static_cast<unsigned>(sizeof(V)),
+                                              k == 0 ? first : Splat(kAntiDenormal));
+    }
+    // Slot 7 ran down's step for sub-step 0: the kept sample.
+    const V decimated = r.downLast;
+    unsigned k = 8;
+    for (; k + 2 <= n; k += 2, g += 2) {
+      LoopSlot<Part::Body, 0, UpStep::Stuffed>(s, r, c, g * static_cast<unsigned>(sizeof(V)), Splat(0.0));
+      LoopSlot<Part::Body, 0, UpStep::Stuffed>(s, r, c, (g + 1) * static_cast<unsigned>(sizeof(V)), Splat(0.0));
+    }
+    if (k < n) {
+      LoopSlot<Part::Body, 0, UpStep::Stuffed>(s, r, c, g * static_cast<unsigned>(sizeof(V)), Splat(0.0));
+      ++g;
+    }
+    if constexpr (n > 8)
+      for (V& x : s.upX) x = Splat(kAntiDenormal);
+    const double yL = left.OutputLowpass(Left(decimated));
+    const double yR = right.OutputLowpass(Right(decimated));
+    outL[f] = yL;
+    outR[f] = yR;
+  }
+  LoopSlots<Part::Tail>(s, r, c, g, Splat(0.0), std::make_index_sequence<kDownLag>{});
+
+  const std::uint32_t advance = static_cast<std::uint32_t>(frames) * n;
+  const std::uint32_t upPosL = upL.pos, upPosR = upR.pos, downPosL = downL.pos, downPosR = downR.pos;
+  StoreMirrored(s.upX, upL.xHist, upPosL, upR.xHist, upPosR);
+  StoreMirrored(s.upY, upL.yHist, upPosL, upR.yHist, upPosR);
+  StoreMirrored(s.downX, downL.xHist, downPosL, downR.xHist, downPosR);
+  StoreMirrored(s.downY, downL.yHist, downPosL, downR.yHist, downPosR);
+  upL.pos = (upPosL + advance) & 7;
+  upR.pos = (upPosR + advance) & 7;
+  downL.pos = (downPosL + advance) & 7;
+  downR.pos = (downPosR + advance) & 7;
+  left.dc->y1 = Left(r.dcY);
+  right.dc->y1 = Right(r.dcY);
+}
+
+using Frames = void (*)(TDSG&, TDSG&, const double*, const double*, double*, double*, int);
+
+// The body form per factor: the loop form from 8 on, where it measured about
+// 1.7 times as fast as all sub-steps written out at factor 16 and 1.9 times
+// at 64 (written out, a body outgrows what the processor's front end can
+// deliver per cycle); written out below 8.
+template <unsigned n>
+constexpr Frames Body()
+{
+  if constexpr (n >= 8)
+    return &RunFramesLoop<n>;
+  else
+    return &RunShort<n>;
+}
+
+// Entry n runs factor n for 2..64; entries 0 and 1 run each channel alone.
+constexpr std::array<Frames, 65> kStereoBodies = []<std::size_t... n>(std::index_sequence<n...>) {
+  return std::array<Frames, 65>{(n < 2 ? &RunEach : Body<(n < 2 ? 2 : n)>())...};
+}(std::make_index_sequence<65>{});
+
+#endif  // __SSE2__
+
+}  // namespace
+
+void TDSG::RunStereo(TDSG& left, TDSG& right, const double* inL, const double* inR, double* outL, double* outR,
+                     int frames)
+{
+#if defined(__SSE2__)
+  const std::uint32_t n = RunFactor(left.N);
+  if (n == RunFactor(right.N)) {
+    kStereoBodies[n](left, right, inL, inR, outL, outR, frames);
+    return;
+  }
+#endif
+  RunEach(left, right, inL, inR, outL, outR, frames);
+}
