@@ -73,6 +73,10 @@ public:
   // The channel is processed while its flag is set or its count is below
   // holdSamples.
   bool GateOpen(Channel channel) const;
+  // How many of the next n frames (0 for n <= 0) the channel is processed
+  // for, counting as each processed frame adds 1 to its count: GateOpen holds
+  // before each of them and fails before each later frame of the block.
+  std::uint32_t OpenFrames(Channel channel, int n) const;
   // Both flags set, both counts 0, holdSamples = ceil(holdTime * sampleRate).
   void RearmGate();
 

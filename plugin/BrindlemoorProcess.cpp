@@ -1,6 +1,7 @@
 // Block processing: the silence gate, the choice of the oversampling factor
 // and the two channel chains.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,19 +25,30 @@ struct Chain {
   // comes from the host's 32-bit buffers. A finite double near 1e155 handed
   // straight to ProcessDoubleReplacing still overflows in the drive stage and
   // leaves NaN in the filter states behind it.
-  [[gnu::always_inline]] inline double Run(double x, double volume)
+  [[gnu::always_inline]] inline double Run(double x, double volume) { return After(drive.Run(Before(x)), volume); }
+
+  // The stages before the drive stage: the value that TDSG::Run takes.
+  [[gnu::always_inline]] inline double Before(double x)
   {
     if (!std::isfinite(x)) x = 0.0;
     const double a = preShelf.Process(x);
     const double b = hiCut.Process(a);
-    const double c = loCut.Process(b);
-    const double s = drive.Run(c);
+    return loCut.Process(b);
+  }
+
+  // The stages after the drive stage, from its output s.
+  [[gnu::always_inline]] inline double After(double s, double volume)
+  {
     const double lp = bass.Process(s);
     const double e = mid.Process(s - lp);
     const double f = treble.Process(e);
     return f * volume;
   }
 };
+
+// Frames per pass through the stereo drive stage: both channels' pre-filtered
+// samples of a pass wait on the stack between the stages.
+constexpr int kStereoPass = 64;
 
 // Oversampling bands by sample rate: N = trunc(floor(quality * k) + d),
 // the band's top while rendering offline.
@@ -105,10 +117,24 @@ void Brindlemoor::SetupDriveStages()
   tdsgR->Setup(N, drive, sampleRate);
 }
 
+std::uint32_t Brindlemoor::OpenFrames(Channel channel, int n) const
+{
+  const bool active = channel == Channel::Left ? activeL : activeR;
+  const std::uint32_t count = channel == Channel::Left ? countL : countR;
+  if (n <= 0) return 0;
+  const auto frames = static_cast<std::uint32_t>(n);
+  if (active) return frames;
+  // Each processed frame adds 1 to the count: the gate stays open until the
+  // count reaches holdSamples, and then stays closed for the rest of the block.
+  return count < holdSamples ? std::min(frames, holdSamples - count) : 0;
+}
+
 // Order per block: the left gate, the right gate, the drive stages' set-up
-// (also for an empty block); then per frame both inputs are read before either
-// output is written, the left chain runs before the right one, so outputs may
-// alias either input.
+// (also for an empty block). Each channel's records then see the block's
+// samples in frame order, as if the frames ran one by one with the left chain
+// before the right one; the two chains share no state, so how their steps
+// interleave changes no value. Every frame's two inputs are read before
+// either of its outputs is written, so outputs may alias either input.
 void Brindlemoor::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
   const double* inL = inputs[0];
@@ -134,19 +160,40 @@ void Brindlemoor::ProcessDoubleReplacing(double** inputs, double** outputs, int 
   Chain left{*preShelfL, *hiCutL, *loCutL, *tdsgL, *bassL, *midL, *trebleL};
   Chain right{*preShelfR, *hiCutR, *loCutR, *tdsgR, *bassR, *midR, *trebleR};
   const double gain = volume;
-  for (int i = 0; i < nFrames; ++i) {
+  // The gate decisions of the whole block: channel c is processed for its
+  // first open frames and passes the rest through.
+  const int openL = static_cast<int>(OpenFrames(Channel::Left, nFrames));
+  const int openR = static_cast<int>(OpenFrames(Channel::Right, nFrames));
+  countL += static_cast<std::uint32_t>(openL);
+  countR += static_cast<std::uint32_t>(openR);
+
+  // Frames where both channels are processed: through the stereo drive stage,
+  // a pass of frames at a time.
+  const int both = std::min(openL, openR);
+  for (int i = 0; i < both;) {
+    const int frames = std::min(kStereoPass, both - i);
+    double driveL[kStereoPass];
+    double driveR[kStereoPass];
+    for (int f = 0; f < frames; ++f) {
+      const double xL = inL[i + f];
+      const double xR = inR[i + f];
+      driveL[f] = left.Before(xL);
+      driveR[f] = right.Before(xR);
+    }
+    TDSG::RunStereo(*tdsgL, *tdsgR, driveL, driveR, driveL, driveR, frames);
+    for (int f = 0; f < frames; ++f) {
+      outL[i + f] = left.After(driveL[f], gain);
+      outR[i + f] = right.After(driveR[f], gain);
+    }
+    i += frames;
+  }
+
+  // The rest: one channel processed, or none.
+  for (int i = both; i < nFrames; ++i) {
     const double xL = inL[i];
     const double xR = inR[i];
-    double yL = xL;
-    double yR = xR;
-    if (GateOpen(Channel::Left)) {
-      yL = left.Run(xL, gain);
-      ++countL;
-    }
-    if (GateOpen(Channel::Right)) {
-      yR = right.Run(xR, gain);
-      ++countR;
-    }
+    const double yL = i < openL ? left.Run(xL, gain) : xL;
+    const double yR = i < openR ? right.Run(xR, gain) : xR;
     outL[i] = yL;
     outR[i] = yR;
   }
