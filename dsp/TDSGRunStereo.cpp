@@ -530,10 +530,12 @@ void RunFramesLoop(TDSG& left, TDSG& right, const double* inL, const double* inR
 
 using Frames = void (*)(TDSG&, TDSG&, const double*, const double*, double*, double*, int);
 
-// The body form per factor: the loop form from 8 on, where it measured about
-// 1.7 times as fast as all sub-steps written out at factor 16 and 1.9 times
-// at 64 (written out, a body outgrows what the processor's front end can
-// deliver per cycle); written out below 8.
+// The body form per factor: the loop form from 8 on, written out below 8,
+// where a frame is too short for the loop form's pipeline. At factor 16 the
+// loop form measured 130 to 140 us per block of 512 frames against 220 to 240
+// us with all sixteen slots written out: a written-out body outgrows the
+// processor's cache of decoded instructions and runs at the speed of its
+// decoders, and the larger factors only make the written-out bodies larger.
 template <unsigned n>
 constexpr Frames Body()
 {
