@@ -31,10 +31,9 @@ public:
 
   // A sample whose magnitude is below this is silent.
   static constexpr double kSilenceThreshold = 1e-8;
-  // A corner at or above half the sample rate, or so close below it that its
-  // angle rounds to pi, is designed at this fraction of the rate instead, so
-  // that no section gets a pole on or outside the unit circle. Every other
-  // corner is designed as it is.
+  // Fraction of the sample rate at which a corner too close to half the rate
+  // is designed instead (see CornerAngle and KnobCornerAngle), so that no
+  // section gets a pole on, outside or just inside the unit circle.
   static constexpr double kCornerLimit = 0.49;
 
   // ---- set-up ----
@@ -96,9 +95,16 @@ public:
   void DesignInputShelf();
 
   // Angle in radians per sample of a corner in hertz at sampleRate,
-  // (hz * 2 pi) / sampleRate; the angle of kCornerLimit of the rate for a
-  // corner that kCornerLimit's comment names.
+  // (hz * 2 pi) / sampleRate. A corner at or above half the rate, or so close
+  // below it that its angle rounds to pi, gets the angle of kCornerLimit of
+  // the rate instead. For the corners no knob steps into the top of the band:
+  // LOW CUT, MID and the fixed input shelf.
   double CornerAngle(double hz) const;
+  // The same for the corners HIGH CUT and TREBLE move, which a knob can step
+  // to just below half the rate, where the poles sit so close to the unit
+  // circle that the step rings for seconds: every corner at or above
+  // kCornerLimit of the rate gets the angle of kCornerLimit of the rate.
+  double KnobCornerAngle(double hz) const;
 
   // ---- state ----
   // Plain fields, in this order. Only the operations above write them;

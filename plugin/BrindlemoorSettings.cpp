@@ -29,9 +29,18 @@ double Brindlemoor::CornerAngle(double hz) const
 {
   // w = (hz * 2 pi) / sampleRate. Both tests are needed: a corner at half the
   // rate can round to an angle just below pi, and a corner just below half the
-  // rate can round to an angle of pi.
+  // rate can round to an angle of pi. A corner between kCornerLimit and half
+  // of the rate keeps its angle: the fixed input shelf at 88200 Hz lies there.
   const double w = hz * kTwoPi / sampleRate;
   if (hz < sampleRate * 0.5 && w < kPi) return w;
+  return kCornerLimit * kTwoPi;
+}
+
+double Brindlemoor::KnobCornerAngle(double hz) const
+{
+  // Below kCornerLimit of the rate the angle is below pi, and exactly the one
+  // CornerAngle gives.
+  if (hz < kCornerLimit * sampleRate) return hz * kTwoPi / sampleRate;
   return kCornerLimit * kTwoPi;
 }
 
@@ -44,7 +53,7 @@ void Brindlemoor::DesignLowCut()
 
 void Brindlemoor::DesignHighCut()
 {
-  const double w = CornerAngle(hiCutHz);
+  const double w = KnobCornerAngle(hiCutHz);
   hiCutL->SetLowPass(w);
   hiCutR->SetLowPass(w);
 }
@@ -60,7 +69,7 @@ void Brindlemoor::DesignMid()
 void Brindlemoor::DesignTreble()
 {
   // Shelf at 1000 + 11000 t Hz with a gain of 8 t - 16 dB.
-  const double w = CornerAngle(treble * 11000.0 + 1000.0);
+  const double w = KnobCornerAngle(treble * 11000.0 + 1000.0);
   const double A = std::pow(10.0, (treble * 8.0 - 16.0) / 40.0);
   trebleL->SetHighShelf(w, A);
   trebleR->SetHighShelf(w, A);

@@ -1,6 +1,8 @@
-// Corners at or above half the sample rate: every section stays stable at
-// every rate from 8000 to 384000 Hz, while every corner below half the rate
-// is designed where it is.
+// Corners near or above half the sample rate: every section stays stable at
+// every rate from 8000 to 384000 Hz, a knob step to just below half the rate
+// neither blasts nor silences, while every HIGH CUT and TREBLE corner below
+// kCornerLimit of the rate, and every other corner below half of it, is
+// designed where it is.
 
 #include <cmath>
 #include <string>
@@ -72,10 +74,11 @@ TEST_P(Stability, LoudNoiseAtTheTopSettingsStaysBounded)
 INSTANTIATE_TEST_SUITE_P(Rates, Stability, ::testing::ValuesIn(kRates),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
 
-// At the common rates every section whose corner lies below half the rate has
-// its corner where the stored value puts it: there it shows the response that
-// marks a design's corner (0.7 of the input through the low- and high-pass, the
-// full gain at the peak's centre, half the plateau's decibels on a shelf).
+// At the common rates every section whose corner lies below its limit (half
+// the rate; kCornerLimit of it for HIGH CUT and TREBLE) has its corner where
+// the stored value puts it: there it shows the response that marks a design's
+// corner (0.7 of the input through the low- and high-pass, the full gain at the
+// peak's centre, half the plateau's decibels on a shelf).
 const double kCommonRates[] = {22050, 32000, 44100, 48000, 64000, 88200, 96000, 128000, 176400, 192000};
 
 // The angle of a frequency at a rate, where a response is read.
@@ -99,13 +102,13 @@ TEST_P(UnchangedDesigns, CornersBelowHalfTheRateAreDesignedWhereTheyAre)
     const Brindlemoor& p = *plug;
     EXPECT_NEAR(Magnitude(*p.loCutL, Angle(p.loCutHz, rate)), 0.7, 1e-9) << p.loCutHz;
     EXPECT_NEAR(biquadtest::GainDb(*p.midR, Angle(p.midHz, rate)), p.midDb, 1e-9) << p.midHz;
-    if (p.hiCutHz < rate / 2) {
+    if (p.hiCutHz < Brindlemoor::kCornerLimit * rate) {
       EXPECT_NEAR(Magnitude(*p.hiCutL, Angle(p.hiCutHz, rate)), 0.7, 1e-9) << p.hiCutHz;
       ++compared;
     }
     // TREBLE's shelf: 1000 to 12000 Hz and -16 to -8 dB over the knob's travel.
     const double trebleHz = 1000 + 11000 * (step / 10.0), trebleDb = -16 + 8 * (step / 10.0);
-    if (trebleHz < rate / 2) {
+    if (trebleHz < Brindlemoor::kCornerLimit * rate) {
       EXPECT_NEAR(biquadtest::GainDb(*p.trebleR, Angle(trebleHz, rate)), trebleDb / 2, 1e-9) << trebleHz;
       EXPECT_NEAR(biquadtest::GainDb(*p.trebleR, M_PI), trebleDb, 1e-9) << trebleHz;
       ++compared;
@@ -124,7 +127,8 @@ TEST_P(UnchangedDesigns, CornersBelowHalfTheRateAreDesignedWhereTheyAre)
 INSTANTIATE_TEST_SUITE_P(Rates, UnchangedDesigns, ::testing::ValuesIn(kCommonRates),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
 
-// A corner at or above half the rate is designed at kCornerLimit of the rate.
+// A corner at or above half the rate, and a HIGH CUT or TREBLE corner at or
+// above kCornerLimit of it, is designed at kCornerLimit of the rate.
 struct LimitedRow {
   const char* name;
   double rate;
@@ -143,6 +147,10 @@ const LimitedRow kLimitedRows[] = {
      [](Biquad& q, double w) { q.SetLowPass(w); }},
     {"TrebleDefaultAt11025", 11025, Brindlemoor::kTreble, 5, &Brindlemoor::trebleL,
      [](Biquad& q, double w) { q.SetHighShelf(w, std::pow(10.0, -12.0 / 40)); }},
+    {"HighCutInTheTopBandOf16000", 16000, Brindlemoor::kHighCut, 8.03, &Brindlemoor::hiCutR,
+     [](Biquad& q, double w) { q.SetLowPass(w); }},
+    {"TrebleJustBelowHalfOf22050", 22050, Brindlemoor::kTreble, 9.1136, &Brindlemoor::trebleR,
+     [](Biquad& q, double w) { q.SetHighShelf(w, std::pow(10.0, (0.9113600000000001 * 8 - 16) / 40)); }},
     {"InputShelfAt65000", 65000, -1, 0, &Brindlemoor::preShelfL,
      [](Biquad& q, double w) { q.SetHighShelf(w, std::pow(10.0, -3.5)); }},
     {"InputShelfAt150000", 150000, -1, 0, &Brindlemoor::preShelfR,
@@ -169,6 +177,76 @@ TEST_P(LimitedCorners, AreDesignedJustBelowHalfTheRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, LimitedCorners, ::testing::ValuesIn(kLimitedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One step of HIGH CUT or TREBLE that puts its corner just below half the
+// rate. The drive stage's clipper holds its signal near 1 and every stage after
+// it only cuts, so at VOLUME 5 the output stays below 1; and a higher corner
+// lets more through, so the output keeps its level. The step itself sends a
+// click through the redesigned section, which dies within a few milliseconds
+// when its poles lie well inside the unit circle; the levels are checked from
+// 10 ms after the step on, for two seconds.
+struct KnobStepRow {
+  const char* name;
+  double rate;
+  int param;
+  double from;
+  double to;
+};
+
+void PrintTo(const KnobStepRow& row, std::ostream* os) { *os << row.name; }
+
+const KnobStepRow kKnobStepRows[] = {
+    {"HighCutAt8000", 8000, Brindlemoor::kHighCut, 5, 6.6874},
+    {"TrebleAt8000", 8000, Brindlemoor::kTreble, 0, 2.7272},
+    {"HighCutAt11025", 11025, Brindlemoor::kHighCut, 5, 7.3002},
+    {"TrebleAt11025", 11025, Brindlemoor::kTreble, 0, 4.1022},
+    {"HighCutAt16000", 16000, Brindlemoor::kHighCut, 5, 8.0609},
+    {"TrebleAt16000", 16000, Brindlemoor::kTreble, 2, 6.3636},
+    {"HighCutAt22050", 22050, Brindlemoor::kHighCut, 5, 8.7652},
+    {"TrebleAt22050", 22050, Brindlemoor::kTreble, 2, 9.1136},
+};
+
+class KnobStepNearHalfTheRate : public ::testing::TestWithParam<KnobStepRow> {};
+
+TEST_P(KnobStepNearHalfTheRate, NeitherBlastsNorSilencesTheOutput)
+{
+  const KnobStepRow& row = GetParam();
+  PlugPtr plug = MakeBrindlemoor();
+  SetRate(*plug, row.rate);
+  plug->OnParamReset();
+  ChangeParam(*plug, row.param, row.from);
+
+  // 10 ms blocks of a 220 Hz tone: one second before the step, two after it.
+  const int block = static_cast<int>(row.rate / 100);
+  std::vector<double> outL, outR;
+  auto run = [&](int b, double* peak, double* rms) {
+    const std::vector<double> in = Tone(block, 0.5, 220.0 / row.rate, b * block);
+    RunBlock(*plug, in, in, outL, outR);
+    double sum = 0.0;
+    *peak = 0.0;
+    for (int i = 0; i < block; ++i) {
+      *peak = std::fmax(*peak, std::fmax(std::fabs(outL[i]), std::fabs(outR[i])));
+      sum += outL[i] * outL[i];
+    }
+    *rms = std::sqrt(sum / block);
+  };
+  double peak = 0.0, rms = 0.0;
+  for (int b = 0; b < 100; ++b) run(b, &peak, &rms);
+  const double rmsBefore = rms;
+  ASSERT_GT(rmsBefore, 0.1);
+
+  ChangeParam(*plug, row.param, row.to);
+  run(100, &peak, &rms);
+  ASSERT_TRUE(std::isfinite(peak));
+  for (int b = 101; b < 300; ++b) {
+    run(b, &peak, &rms);
+    ASSERT_LT(peak, 1.0) << "blast " << (b - 100) * 10 << " ms after the step";
+    ASSERT_GT(rms, 0.5 * rmsBefore) << "silence " << (b - 100) * 10 << " ms after the step";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KnobStepNearHalfTheRate, ::testing::ValuesIn(kKnobStepRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
