@@ -40,6 +40,17 @@ TEST(OutputLowpass, StepResponseFromSettledSilence)
   }
 }
 
+// Ten varied inputs from creation: the tenth output is the exact result of
+// the recursion rounded once, and each section's two sums grouped any other
+// way give a different double.
+TEST(OutputLowpass, VariedInputsFromCreation)
+{
+  TDSG s;
+  double y = 0.0;
+  for (double x : {0.5, -0.25, 0.75, 1.0, -1.0, 0.125, 0.3, -0.6, 0.9, 0.2}) y = s.OutputLowpass(x);
+  EXPECT_EQ(y, 0.17562516716712528);
+}
+
 TEST(OutputLowpass, NyquistIsDownBy80Decibels)
 {
   TDSG s;

@@ -68,6 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {7.196876771018516e-05, 0.00015379478772348053, 0.00019539549842406538}}),
     [](const auto& info) { return info.param.name; });
 
+// Sixteen varied inputs, so that every pair term and every feedback product
+// carries weight and a different grouping of the four pair terms changes the
+// result. The caller's kAntiDenormal leaves each of these inputs unchanged.
+TEST(OverG, VariedInputsAtFactor16EndOnTheIndependentModelsValue)
+{
+  const double inputs[] = {0.5, -0.25, 0.75, 1, -1, 0.125, 0.3, -0.6, 0.9, 0.2, -0.4, 0.65, -0.85, 0.05, 0.45, -0.15};
+  OverG f;
+  f.Set(16);
+  double y = 0.0;
+  for (double x : inputs) y = f.Process(x + kAntiDenormal);
+  EXPECT_EQ(y, 0.006575548520316462);
+}
+
 TEST(OverG, AntiDenormalStreamSettlesToItsLevel)
 {
   OverG f;

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CurvePoint{1.0, 0.7986792317371448},
                       CurvePoint{1.5, 0.951012987989956},
                       CurvePoint{2.25, 0.9985461629405665},
+                      // Each of these tells one stage's order of products from
+                      // another: -0.67 the first, -1.6243604032859484 the
+                      // second, 0.9 the third.
+                      CurvePoint{-0.67, -0.602933742746948},
+                      CurvePoint{-1.6243604032859484, -0.9685416588158826},
+                      CurvePoint{0.9, 0.7480600059062092},
                       CurvePoint{0.0, 0.0},
                       CurvePoint{-0.0, 0.0},
                       CurvePoint{1e300, 1.0},

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,31 @@ INSTANTIATE_TEST_SUITE_P(Factors, TDSGSetupFactor,
                                            FactorCase{65, 16, 0.9968573280855871},
                                            FactorCase{2147483648u, 16, 0.9999999999047279},
                                            FactorCase{4294967295u, 16, 0.9999999999523639}));
+
+// The high-pass coefficient from the independent model: the corner times
+// -2 pi first, then the quotient by N times the rate.
+struct DcCase {
+  const char* name;
+  std::uint32_t factor;
+  double rate;
+  double c;
+};
+void PrintTo(const DcCase& c, std::ostream* os) { *os << c.name; }
+
+class TDSGSetupDc : public ::testing::TestWithParam<DcCase> {};
+
+TEST_P(TDSGSetupDc, DesignsTheIndependentModelsCoefficient)
+{
+  const DcCase& c = GetParam();
+  TDSG s;
+  s.Setup(c.factor, 10.0, c.rate);
+  EXPECT_EQ(s.dc->c, c.c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, TDSGSetupDc,
+                         ::testing::Values(DcCase{"Factor31At48000", 31, 48000.0, 0.9939547349649591},
+                                           DcCase{"Factor33At96000", 33, 96000.0, 0.9971559918686631}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TDSGSetup, DcCoefficientAtTheEdges)
 {

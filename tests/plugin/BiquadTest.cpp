@@ -125,6 +125,54 @@ TEST_P(BiquadCoefficients, MatchTheTableAt44100)
 INSTANTIATE_TEST_SUITE_P(Designs, BiquadCoefficients, ::testing::ValuesIn(kCoefficientRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Designs to the bit. The first four are the exact results, rounded once, of
+// the formulas at the maths library's cos and sin, and a reciprocal in place
+// of any of their quotients changes at least one coefficient; the last four are
+// the designs of the table above.
+struct ExactRow {
+  const char* name;
+  void (*design)(Biquad&);
+  double b0, b1, b2, a1, a2;
+};
+
+void PrintTo(const ExactRow& row, std::ostream* os) { *os << row.name; }
+
+const ExactRow kExactRows[] = {
+    {"LowPass9700At48000", [](Biquad& q) { q.SetLowPass(Angle(9700, 48000)); },
+     0.20909415169755577, 0.41818830339511154, 0.20909415169755577, -0.3525729843120203, 0.18894959110224335},
+    {"HighPass9700At48000", [](Biquad& q) { q.SetHighPass(Angle(9700, 48000)); },
+     0.3853806438535659, -0.7707612877071318, 0.3853806438535659, -0.3525729843120203, 0.18894959110224335},
+    {"Peak4600At48000", [](Biquad& q) { q.SetPeak(Angle(4600, 48000), 0.47644177196703413); },
+     0.5284513519111083, -0.642782875867605, 0.25150550996507276, -0.642782875867605, -0.22004313812381898},
+    {"Shelf2600At48000", [](Biquad& q) { q.SetHighShelf(Angle(2600, 48000), 0.4570881896148751); },
+     0.27453123200908836, -0.29628827212301584, 0.06267843197912053, -1.4955951823029847, 0.5365165741681779},
+    {"HighPass270", [](Biquad& q) { q.SetHighPass(Angle(270)); },
+     0.972903733010876, -1.945807466021752, 0.972903733010876, -1.9450874252599852, 0.9465275067835185},
+    {"LowPass1525", [](Biquad& q) { q.SetLowPass(Angle(1525)); },
+     0.010187209855118354, 0.020374419710236708, 0.010187209855118354, -1.692385422396162, 0.7331342618166355},
+    {"Peak600", [](Biquad& q) { q.SetPeak(Angle(600), 0.5933232062786077); },
+     0.8968419330358516, -1.675454354441064, 0.784753037824031, -1.675454354441064, 0.6815949708598827},
+    {"Shelf6500", [](Biquad& q) { q.SetHighShelf(Angle(6500), 0.5011872336272722); },
+     0.409856849737134, -0.12288683682582102, -0.04381890016488973, -0.8516467602588226, 0.09479787300524563},
+};
+
+class BiquadExactCoefficients : public ::testing::TestWithParam<ExactRow> {};
+
+TEST_P(BiquadExactCoefficients, MatchToTheBit)
+{
+  const ExactRow& row = GetParam();
+  Biquad q;
+  row.design(q);
+  EXPECT_TRUE(SameBits(q.b0, row.b0)) << q.b0;
+  EXPECT_TRUE(SameBits(q.b1, row.b1)) << q.b1;
+  EXPECT_TRUE(SameBits(q.b2, row.b2)) << q.b2;
+  EXPECT_TRUE(SameBits(q.a1, row.a1)) << q.a1;
+  EXPECT_TRUE(SameBits(q.a2, row.a2)) << q.a2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, BiquadExactCoefficients, ::testing::ValuesIn(kExactRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 const double kAngles[] = {1e-4, 0.01, Angle(20), Angle(270), Angle(1020), Angle(1525), Angle(6500),
                           1.0, 2.0, Angle(18400), 3.0, 3.14};
 
