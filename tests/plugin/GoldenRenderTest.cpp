@@ -71,6 +71,10 @@ Render ReadRender(const std::string& path)
 struct GoldenCase {
   const char* what;
   const char* file;
+  // When above 0: a stream format with this rate arrives after the settings.
+  // It changes the framework's rate without a reset, and the instance goes on
+  // at the rate it took at its last reset, so the render stays the same.
+  double streamRate = 0.0;
 };
 
 class GoldenRender : public ::testing::TestWithParam<GoldenCase> {};
@@ -88,6 +92,9 @@ TEST_P(GoldenRender, ChainMatchesTheIndependentRenderBitForBit)
   SetRate(*plug, r.rate);
   plug->OnParamReset();
   for (const auto& [idx, value] : r.params) ChangeParam(*plug, idx, value);
+  if (GetParam().streamRate > 0.0) {
+    ASSERT_TRUE(plug->SetSampleRate(GetParam().streamRate));
+  }
 
   const std::size_t frames = r.inL.size();
   std::vector<double> outL(frames), outR(frames);
@@ -112,7 +119,8 @@ TEST_P(GoldenRender, ChainMatchesTheIndependentRenderBitForBit)
 INSTANTIATE_TEST_SUITE_P(Chain, GoldenRender,
                          ::testing::Values(GoldenCase{"Defaults44100", "chain-defaults-44100.txt"},
                                            GoldenCase{"EveryKnob48000", "chain-knobs-48000.txt"},
-                                           GoldenCase{"Offline96000", "chain-offline-96000.txt"}),
+                                           GoldenCase{"Offline96000", "chain-offline-96000.txt"},
+                                           GoldenCase{"EveryKnob48000StreamAt96000", "chain-knobs-48000.txt", 96000.0}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
