@@ -1,7 +1,8 @@
 #pragma once
 // Replaces the global allocation functions of a test binary to count them,
-// to note the largest size asked for, to make one chosen call fail and to
-// record the blocks allocated and deleted in order. The replacements are
+// to note the largest size asked for, to make one chosen call fail, to
+// record the blocks allocated and deleted in order and to let a test act
+// inside an allocation. The replacements are
 // ordinary definitions: include this header in exactly one source file of a
 // binary that has no other replacement.
 
@@ -22,9 +23,13 @@ inline void* gNews[kMaxRecords];           // blocks allocated, in order, while 
 inline std::atomic<int> gNewCount{0};
 inline void* gFrees[kMaxRecords];          // blocks deleted, in order, while recording
 inline std::atomic<int> gFreeCount{0};
+// When set, called with the requested size at the start of every operator
+// new, on the allocating thread.
+inline std::atomic<void (*)(std::size_t)> gOnAllocate{nullptr};
 
 inline void* Allocate(std::size_t n)
 {
+  if (void (*const hook)(std::size_t) = gOnAllocate.load()) hook(n);
   const long call = ++gNewCalls;
   std::size_t seen = gLargest.load();
   while (n > seen && !gLargest.compare_exchange_weak(seen, n)) {
@@ -60,6 +65,16 @@ public:
   ~FailAtCall() { gFailAtCall = -1; }
   FailAtCall(const FailAtCall&) = delete;
   FailAtCall& operator=(const FailAtCall&) = delete;
+};
+
+// For the life of the scope, every call of operator new first calls hook
+// with the size asked for, on the allocating thread.
+class OnAllocate {
+public:
+  explicit OnAllocate(void (*hook)(std::size_t)) { gOnAllocate = hook; }
+  ~OnAllocate() { gOnAllocate = nullptr; }
+  OnAllocate(const OnAllocate&) = delete;
+  OnAllocate& operator=(const OnAllocate&) = delete;
 };
 
 // Records the blocks allocated and the blocks deleted, each in order, from
