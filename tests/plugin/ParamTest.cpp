@@ -69,10 +69,14 @@ INSTANTIATE_TEST_SUITE_P(Parameters, DerivedValues, ::testing::ValuesIn(kDerived
 
 // Each tone parameter redesigns its stage, both channels alike, and leaves
 // every history as it was. The expected coefficients are those the written
-// knob and design rules give at 44100 Hz, to the last bit, with the other
+// knob and design rules give at the row's rate, to the last bit, with the other
 // stage values at their starting values (MID 600 Hz, -9.06834660170171 dB).
+// At the 48000 Hz settings a product with the reciprocal in place of a
+// quotient, in the angle (hz * 2 pi / rate) or in the gain (dB / 40), changes
+// the design.
 struct DesignRow {
   const char* name;
+  double rate;
   int param;
   double value;
   std::unique_ptr<Biquad> Brindlemoor::*left;
@@ -84,20 +88,32 @@ void PrintTo(const DesignRow& row, std::ostream* os) { *os << row.name; }
 
 const DesignRow kDesignRows[] = {
     // High-pass at 552.9 Hz.
-    {"LowCut", Brindlemoor::kLowCut, 7.3, &Brindlemoor::loCutL, &Brindlemoor::loCutR, 0.9453137155094701,
+    {"LowCut", 44100, Brindlemoor::kLowCut, 7.3, &Brindlemoor::loCutL, &Brindlemoor::loCutR, 0.9453137155094701,
      -1.8906274310189402, 0.9453137155094701, -1.8876913297431734, 0.893563532294707},
     // Low-pass at 2892.2513799999997 Hz.
-    {"HighCut", Brindlemoor::kHighCut, 6.1, &Brindlemoor::hiCutL, &Brindlemoor::hiCutR, 0.03254410493107531,
+    {"HighCut", 44100, Brindlemoor::kHighCut, 6.1, &Brindlemoor::hiCutL, &Brindlemoor::hiCutR, 0.03254410493107531,
      0.06508820986215062, 0.03254410493107531, -1.4249364420067003, 0.5551128617310016},
     // Peak at 600 Hz, -11.096740690004815 dB.
-    {"Mid", Brindlemoor::kMid, 2.2, &Brindlemoor::midL, &Brindlemoor::midR, 0.8734431547294247, -1.6430568062335926,
+    {"Mid", 44100, Brindlemoor::kMid, 2.2, &Brindlemoor::midL, &Brindlemoor::midR, 0.8734431547294247, -1.6430568062335926,
      0.7756355294351699, -1.6430568062335926, 0.6490786841645947},
     // Peak at 714 Hz, -9.06834660170171 dB.
-    {"MidFreq", Brindlemoor::kMidFreq, 8.8, &Brindlemoor::midL, &Brindlemoor::midR, 0.8808954269067701,
+    {"MidFreq", 44100, Brindlemoor::kMidFreq, 8.8, &Brindlemoor::midL, &Brindlemoor::midR, 0.8808954269067701,
      -1.623935831236244, 0.7514794693807785, -1.623935831236244, 0.6323748962875487},
     // Shelf at 11340 Hz, -8.48 dB (treble 0.9400000000000001).
-    {"Treble", Brindlemoor::kTreble, 9.4, &Brindlemoor::trebleL, &Brindlemoor::trebleR, 0.6195801309873717,
+    {"Treble", 44100, Brindlemoor::kTreble, 9.4, &Brindlemoor::trebleL, &Brindlemoor::trebleR, 0.6195801309873717,
      0.15399024591642335, -0.07193384642341213, -0.17168248960931232, -0.12668097991030478},
+    // Low-pass at 17002.626880000007 Hz.
+    {"HighCutAt48000", 48000, Brindlemoor::kHighCut, 9.8, &Brindlemoor::hiCutL, &Brindlemoor::hiCutR,
+     0.5135658912777317, 1.0271317825554633, 0.5135658912777317, 0.777557592605831, 0.27670597250509565},
+    // Peak at 600 Hz, -13.565998395008306 dB.
+    {"MidAt48000", 48000, Brindlemoor::kMid, 0.6, &Brindlemoor::midL, &Brindlemoor::midR, 0.8546342616224448,
+     -1.6270710939292345, 0.7774680590748869, -1.6270710939292345, 0.6321023206973316},
+    // Peak at 543 Hz, -9.06834660170171 dB.
+    {"MidFreqAt48000", 48000, Brindlemoor::kMidFreq, 3.1, &Brindlemoor::midL, &Brindlemoor::midR, 0.911833866534676,
+     -1.723505790696755, 0.8160348196345376, -1.723505790696755, 0.7278686861692137},
+    // Shelf at 3200 Hz, -14.4 dB.
+    {"TrebleAt48000", 48000, Brindlemoor::kTreble, 2, &Brindlemoor::trebleL, &Brindlemoor::trebleR,
+     0.26746740860260276, -0.2459163021967233, 0.035231726602451954, -1.41119595527906, 0.4679787882873917},
 };
 
 ::testing::AssertionResult HasCoefficients(const Biquad& q, double b0, double b1, double b2, double a1, double a2)
@@ -114,6 +130,7 @@ TEST_P(StageDesigns, FollowTheStoredValueOnBothChannelsKeepingHistories)
 {
   const DesignRow& row = GetParam();
   PlugPtr plug = MakeBrindlemoor();
+  SetRate(*plug, row.rate);
   Warm(*plug);
   std::vector<Biquad> before;
   for (const Biquad* q : Biquads(*plug)) before.push_back(*q);
