@@ -23,7 +23,8 @@ enum class PlistShape {
   kWithinLimits,   // the parser may be given it (it may still find the list malformed)
   kTooDeep,        // nested deeper than kMaxPlistDepth levels
   kTooManyValues,  // more than kMaxPlistValues values
-  kMalformed,      // a binary list whose structure cannot be followed
+  kMalformed,      // a binary list whose structure cannot be followed, or XML markup
+                   // that is never closed or that readers could end in two places
 };
 
 // The shape of the XML or binary property list in bytes[0, size). A binary list
