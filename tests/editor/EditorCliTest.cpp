@@ -9,7 +9,7 @@
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/ExpectedEditorImage.h"
 #include "tests/host/CliRunner.h"
-#include "tests/host/SpecialFiles.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 
@@ -138,12 +138,12 @@ TEST(EditorCommand, ImageGoesIntoAFifoAndThroughALink) {
 TEST(EditorCommand, FullDeviceIsAnOutputErrorAndStaysADevice) {
   TempDir dir;
   std::string why;
-  const std::filesystem::path full = SafeDevice(dir, "full", 1, 7, &why);
+  const std::filesystem::path full = SafeDevice(dir, kFullDevice, &why);
   if (full.empty()) GTEST_SKIP() << why;
   const CliResult r = RunCli(kExe, Editor({"-o", full.string()}));
   EXPECT_EQ(r.exitCode, 5) << r.err;
   EXPECT_EQ(r.err, "brindlemoor: cannot write '" + full.string() + "': No space left on device\n");
-  EXPECT_TRUE(IsDevice(full, 1, 7));
+  EXPECT_TRUE(IsDevice(full, kFullDevice));
 }
 
 TEST(EditorCommand, EmptyOutputNameIsAUsageError) {

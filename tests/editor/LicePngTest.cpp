@@ -11,9 +11,9 @@
 
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/TestFiles.h"
-#include "tests/host/SpecialFiles.h"
 #include "tests/support/CountingAllocation.h"
 #include "tests/support/ReadWholeFile.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 
@@ -356,7 +356,7 @@ TEST(PngWrite, StreamTakesTheImageAndStaysOpen) {
 TEST(PngWrite, StreamThatCannotTakeTheImageFails) {
   TempDir dir;
   std::string why;
-  const std::filesystem::path full = SafeDevice(dir, "full", 1, 7, &why);
+  const std::filesystem::path full = SafeDevice(dir, kFullDevice, &why);
   if (full.empty()) GTEST_SKIP() << why;
   LICE_IBitmap bmp;
   ASSERT_TRUE(bmp.resize(4, 4));

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/HostError.h"
-#include "tests/host/SpecialFiles.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/ReadWholeFile.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -230,23 +230,21 @@ TEST(AtomicFile, LinkToAFifoWritesTheFifoAndKeepsTheLink) {
   EXPECT_EQ(dir.Count(), 2u);
 }
 
-constexpr unsigned kMemoryDevices = 1, kNull = 3, kFull = 7;  // Linux device numbers of null and full
-
 TEST(AtomicFile, NullDeviceTakesTheContentAndStaysADevice) {
   TempDir dir;
   std::string why;
-  const std::filesystem::path null = SafeDevice(dir, "null", kMemoryDevices, kNull, &why);
+  const std::filesystem::path null = SafeDevice(dir, kNullDevice, &why);
   if (null.empty()) GTEST_SKIP() << why;
   const size_t entries = dir.Count();
   bmhost::WriteFileAtomically(null, "discarded");
-  EXPECT_TRUE(IsDevice(null, kMemoryDevices, kNull));
+  EXPECT_TRUE(IsDevice(null, kNullDevice));
   EXPECT_EQ(dir.Count(), entries);
 }
 
 TEST(AtomicFile, FullDeviceIsAnOutputErrorAndStaysADevice) {
   TempDir dir;
   std::string why;
-  const std::filesystem::path full = SafeDevice(dir, "full", kMemoryDevices, kFull, &why);
+  const std::filesystem::path full = SafeDevice(dir, kFullDevice, &why);
   if (full.empty()) GTEST_SKIP() << why;
   const size_t entries = dir.Count();
   try {
@@ -256,7 +254,7 @@ TEST(AtomicFile, FullDeviceIsAnOutputErrorAndStaysADevice) {
     EXPECT_EQ(e.Code(), bmhost::ExitCode::kOutput);
     EXPECT_EQ(std::string(e.what()), "output file '" + full.string() + "' cannot be written: No space left on device");
   }
-  EXPECT_TRUE(IsDevice(full, kMemoryDevices, kFull));
+  EXPECT_TRUE(IsDevice(full, kFullDevice));
   EXPECT_EQ(dir.Count(), entries);
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/host/CliRunner.h"
-#include "tests/host/SpecialFiles.h"
 #include "tests/support/ReadWholeFile.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
 
 #ifndef BRINDLEMOOR_EXE
@@ -267,8 +267,6 @@ TEST_F(RenderOptionsFixture, SummaryReportsLevelsOfInputAndOutput) {
 // Outputs that are not plain files: links are followed, FIFOs and devices are
 // written where they stand; none is ever replaced by a file.
 
-constexpr unsigned kMemoryDevices = 1, kNull = 3, kFull = 7;  // Linux device numbers of null and full
-
 class RenderToSpecialFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -333,23 +331,23 @@ TEST_F(RenderToSpecialFile, FifoWhoseReaderLeavesIsAnOutputError) {
 
 TEST_F(RenderToSpecialFile, NullDeviceTakesTheRenderAndStaysADevice) {
   std::string why;
-  const fs::path null = SafeDevice(dir, "null", kMemoryDevices, kNull, &why);
+  const fs::path null = SafeDevice(dir, kNullDevice, &why);
   if (null.empty()) GTEST_SKIP() << why;
   const CliResult r = RunCli(kExe, Render({In(), "-o", null.string()}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(IsDevice(null, kMemoryDevices, kNull));
+  EXPECT_TRUE(IsDevice(null, kNullDevice));
 }
 
 TEST_F(RenderToSpecialFile, FullDeviceIsAnOutputErrorAndStaysADevice) {
   std::string why;
-  const fs::path full = SafeDevice(dir, "full", kMemoryDevices, kFull, &why);
+  const fs::path full = SafeDevice(dir, kFullDevice, &why);
   if (full.empty()) GTEST_SKIP() << why;
   const size_t entries = dir.Count();
   const CliResult r = RunCli(kExe, Render({In(), "-o", full.string()}));
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.err,
             "brindlemoor: cannot write output file '" + full.string() + "': System error : No space left on device.\n");
-  EXPECT_TRUE(IsDevice(full, kMemoryDevices, kFull));
+  EXPECT_TRUE(IsDevice(full, kFullDevice));
   EXPECT_EQ(dir.Count(), entries);
 }
 
@@ -372,12 +370,12 @@ TEST_F(RenderToSpecialFile, SavedStateGoesThroughALinkAndIntoAFifo) {
 
 TEST_F(RenderToSpecialFile, SavedStateOnAFullDeviceIsAnOutputErrorAndWritesNoOutput) {
   std::string why;
-  const fs::path full = SafeDevice(dir, "full", kMemoryDevices, kFull, &why);
+  const fs::path full = SafeDevice(dir, kFullDevice, &why);
   if (full.empty()) GTEST_SKIP() << why;
   const CliResult r = RunCli(kExe, Render({In(), "-o", (dir / "out.wav").string(), "--save-state", full.string()}));
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.err, "brindlemoor: output file '" + full.string() + "' cannot be written: No space left on device\n");
-  EXPECT_TRUE(IsDevice(full, kMemoryDevices, kFull));
+  EXPECT_TRUE(IsDevice(full, kFullDevice));
   EXPECT_FALSE(fs::exists(dir / "out.wav"));
 }
 

@@ -84,19 +84,28 @@ class FifoReader {
   std::thread mThread;               // the reader
 };
 
-// A character device to write to: the system's /dev/<name> when this process
-// cannot change /dev, so that nothing there can be replaced; otherwise (as
-// root) a node for the same device made in `dir`. Empty, with the reason in
-// *why, when neither can be had.
-inline std::filesystem::path SafeDevice(const TempDir& dir, const std::string& name, unsigned major, unsigned minor,
-                                        std::string* why) {
-  const std::filesystem::path system = "/dev/" + name;
+// A character device of the memory driver, by its name under /dev and its
+// Linux device numbers.
+struct CharDevice {
+  const char* name;
+  unsigned major;
+  unsigned minor;
+};
+inline constexpr CharDevice kNullDevice{"null", 1, 3};  // takes everything written
+inline constexpr CharDevice kFullDevice{"full", 1, 7};  // refuses every write: no space left
+
+// The device to write to: the system's /dev/<name> when this process cannot
+// change /dev, so that nothing there can be replaced; otherwise (as root) a
+// node for the same device made in `dir`. Empty, with the reason in *why,
+// when neither can be had.
+inline std::filesystem::path SafeDevice(const TempDir& dir, const CharDevice& device, std::string* why) {
+  const std::filesystem::path system = std::string("/dev/") + device.name;
+  const dev_t number = makedev(device.major, device.minor);
   struct stat st{};
-  if (access("/dev", W_OK) != 0 && stat(system.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
-      st.st_rdev == makedev(major, minor))
+  if (access("/dev", W_OK) != 0 && stat(system.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == number)
     return system;
-  const std::filesystem::path node = dir / name;
-  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
+  const std::filesystem::path node = dir / device.name;
+  if (mknod(node.c_str(), S_IFCHR | 0666, number) != 0) {
     *why = "/dev can be changed by this process and no device node can be made in " + dir.Path().string() + ": " +
            strerror(errno);
     return {};
@@ -110,10 +119,10 @@ inline std::filesystem::path SafeDevice(const TempDir& dir, const std::string& n
   return node;
 }
 
-// True when path is still the character device major:minor (not replaced by a file).
-inline bool IsDevice(const std::filesystem::path& path, unsigned major, unsigned minor) {
+// True when path is still that device (not replaced by a file).
+inline bool IsDevice(const std::filesystem::path& path, const CharDevice& device) {
   struct stat st{};
-  return lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(major, minor);
+  return lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(device.major, device.minor);
 }
 
 // True when path is still a FIFO (not replaced by a file).
