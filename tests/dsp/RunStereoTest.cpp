@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TDSG.h"
+#include "tests/support/SameBits.h"
 
 // TDSG::RunStereo against the single-channel run: a pair of records run side
 // by side must give, bit for bit, the outputs and the states that two twin
@@ -19,17 +18,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-std::string Bits(double v)
-{
-  std::uint64_t u;
-  std::memcpy(&u, &v, sizeof u);
-  std::ostringstream os;
-  os << v << " (0x" << std::hex << u << ")";
-  return os.str();
-}
 
 // Every value that a run writes: both rings and positions, dc's state and the
 // output low-pass's state, compared bit for bit.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/plugin/BiquadResponse.h"
+#include "tests/support/SameBits.h"
 
 namespace {
 
@@ -30,8 +30,6 @@ double Angle(double hz, double rate = kRate) { return hz * kTwoPi / rate; }
   if (std::fabs(v - ref) <= 0.5 * unit * 1.0000001) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << v << " does not round to " << ref << " at " << digits << " digits";
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A plain record of nine doubles, in this order.
 static_assert(std::is_standard_layout_v<Biquad>);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugin/Brindlemoor.h"
+#include "tests/support/SameBits.h"
 
 namespace plugtest {
 
@@ -64,8 +65,6 @@ inline void Warm(Brindlemoor& plug)
   std::vector<double> outL, outR;
   for (int b = 0; b < 4; ++b) RunBlock(plug, Tone(64, 0.5, 0.013, b * 64), Tone(64, 0.3, 0.021, b * 64), outL, outR);
 }
-
-inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 inline bool SameBiquad(const Biquad& a, const Biquad& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

@@ -59,13 +59,6 @@ void ReferenceBlock(Brindlemoor& p, const std::vector<double>& inL, const std::v
   }
 }
 
-std::string Bits(double v)
-{
-  std::uint64_t u;
-  std::memcpy(&u, &v, sizeof u);
-  return std::to_string(v) + " (" + std::to_string(u) + ")";
-}
-
 // Every value that block processing writes, bit for bit.
 ::testing::AssertionResult SameInstanceState(const Brindlemoor& a, const Brindlemoor& b)
 {

@@ -1,0 +1,23 @@
+#pragma once
+// Doubles compared and shown to the last bit.
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+// True when a and b hold the same bits: a NaN equals its own bits, and 0.0
+// differs from -0.0.
+inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The value with 17 significant digits and its bits in hexadecimal, for a
+// failure message.
+inline std::string Bits(double v)
+{
+  std::uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  std::ostringstream os;
+  os.precision(17);
+  os << v << " (0x" << std::hex << u << ")";
+  return os.str();
+}
