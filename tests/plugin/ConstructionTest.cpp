@@ -107,11 +107,7 @@ TEST_P(StartingDesigns, MatchTheTableToTheBitWithIdenticalChannelsAndEmptyHistor
   PlugPtr plug = MakeBrindlemoor();
   const Biquad& l = *(plug.get()->*row.left);
   const Biquad& r = *(plug.get()->*row.right);
-  EXPECT_TRUE(SameBits(l.b0, row.b0)) << l.b0;
-  EXPECT_TRUE(SameBits(l.b1, row.b1)) << l.b1;
-  EXPECT_TRUE(SameBits(l.b2, row.b2)) << l.b2;
-  EXPECT_TRUE(SameBits(l.a1, row.a1)) << l.a1;
-  EXPECT_TRUE(SameBits(l.a2, row.a2)) << l.a2;
+  EXPECT_TRUE(HasCoefficients(l, row.b0, row.b1, row.b2, row.a1, row.a2));
   EXPECT_TRUE(SameBiquad(l, r));
   EXPECT_EQ(l.y1, 0.0);
   EXPECT_EQ(l.y2, 0.0);

@@ -2,7 +2,6 @@
 // leaves alone.
 
 #include <cmath>
-#include <iomanip>
 #include <ostream>
 #include <string>
 
@@ -115,14 +114,6 @@ const DesignRow kDesignRows[] = {
     {"TrebleAt48000", 48000, Brindlemoor::kTreble, 2, &Brindlemoor::trebleL, &Brindlemoor::trebleR,
      0.26746740860260276, -0.2459163021967233, 0.035231726602451954, -1.41119595527906, 0.4679787882873917},
 };
-
-::testing::AssertionResult HasCoefficients(const Biquad& q, double b0, double b1, double b2, double a1, double a2)
-{
-  if (SameBits(q.b0, b0) && SameBits(q.b1, b1) && SameBits(q.b2, b2) && SameBits(q.a1, a1) && SameBits(q.a2, a2))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << std::setprecision(17) << "coefficients " << q.b0 << ", " << q.b1 << ", "
-                                       << q.b2 << ", " << q.a1 << ", " << q.a2;
-}
 
 class StageDesigns : public ::testing::TestWithParam<DesignRow> {};
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "plugin/Brindlemoor.h"
 #include "tests/support/SameBits.h"
 
@@ -67,6 +69,16 @@ inline void Warm(Brindlemoor& plug)
 }
 
 inline bool SameBiquad(const Biquad& a, const Biquad& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The section's coefficients are these, to the last bit.
+inline ::testing::AssertionResult HasCoefficients(const Biquad& q, double b0, double b1, double b2, double a1,
+                                                  double a2)
+{
+  if (SameBits(q.b0, b0) && SameBits(q.b1, b1) && SameBits(q.b2, b2) && SameBits(q.a1, a1) && SameBits(q.a2, a2))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "coefficients " << Bits(q.b0) << ", " << Bits(q.b1) << ", " << Bits(q.b2)
+                                       << ", " << Bits(q.a1) << ", " << Bits(q.a2);
+}
 
 inline bool SameCoefficients(const Biquad& a, const Biquad& b)
 {

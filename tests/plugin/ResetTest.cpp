@@ -104,18 +104,10 @@ TEST(Reset, BeforeInitialisationDesignsFromTheStartingValues)
   SetRate(*plug, 48000);
   // The starting 270 Hz high-pass and 1525 Hz low-pass, designed for 48000 Hz,
   // to the last bit.
-  const Biquad& lowCut = *plug->loCutL;
-  EXPECT_TRUE(SameBits(lowCut.b0, 0.9750771122774132)) << lowCut.b0;
-  EXPECT_TRUE(SameBits(lowCut.b1, -1.9501542245548265)) << lowCut.b1;
-  EXPECT_TRUE(SameBits(lowCut.b2, 0.9750771122774132)) << lowCut.b2;
-  EXPECT_TRUE(SameBits(lowCut.a1, -1.9495451027053234)) << lowCut.a1;
-  EXPECT_TRUE(SameBits(lowCut.a2, 0.9507633464043295)) << lowCut.a2;
-  const Biquad& highCut = *plug->hiCutR;
-  EXPECT_TRUE(SameBits(highCut.b0, 0.008697297712799196)) << highCut.b0;
-  EXPECT_TRUE(SameBits(highCut.b1, 0.017394595425598392)) << highCut.b1;
-  EXPECT_TRUE(SameBits(highCut.b2, 0.008697297712799196)) << highCut.b2;
-  EXPECT_TRUE(SameBits(highCut.a1, -1.7170733850798694)) << highCut.a1;
-  EXPECT_TRUE(SameBits(highCut.a2, 0.7518625759310661)) << highCut.a2;
+  EXPECT_TRUE(HasCoefficients(*plug->loCutL, 0.9750771122774132, -1.9501542245548265, 0.9750771122774132,
+                              -1.9495451027053234, 0.9507633464043295));
+  EXPECT_TRUE(HasCoefficients(*plug->hiCutR, 0.008697297712799196, 0.017394595425598392, 0.008697297712799196,
+                              -1.7170733850798694, 0.7518625759310661));
 }
 
 // Input shelf response in dB at 1, 3, 10 and 20 kHz (NaN: at or above half the rate).
