@@ -80,12 +80,11 @@ struct StartingDesign {
 
 void PrintTo(const StartingDesign& row, std::ostream* os) { *os << row.name; }
 
-// The starting designs at 44100 Hz to the last bit, as the written design
-// rules give them for the starting corners and gains: the input shelf at
-// 10000 Hz with A = 10^-0.9875, LOW CUT's high-pass at 270 Hz, HIGH CUT's
-// low-pass at 1525 Hz, MID's peak at 600 Hz and -9.06834660170171 dB, and
-// TREBLE's shelf at 6500 Hz and -12 dB. They round to the listed ten-digit
-// values.
+// The starting designs at 44100 Hz to the last bit, as the section designs
+// give them for the starting corners and gains: the input shelf at 10000 Hz
+// with A = 10^-0.9875, LOW CUT's high-pass at 270 Hz, HIGH CUT's low-pass at
+// 1525 Hz, MID's peak at 600 Hz and -9.06834660170171 dB, and TREBLE's shelf
+// at 6500 Hz and -12 dB.
 const StartingDesign kStartingDesigns[] = {
     {"InputShelf", &Brindlemoor::preShelfL, &Brindlemoor::preShelfR, 0.08993091103965314, 0.07329108912144697,
      0.006821978467198052, -1.0224464022403577, 0.192490380868656},

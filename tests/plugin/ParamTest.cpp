@@ -67,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Parameters, DerivedValues, ::testing::ValuesIn(kDerived
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each tone parameter redesigns its stage, both channels alike, and leaves
-// every history as it was. The expected coefficients are those the written
-// knob and design rules give at the row's rate, to the last bit, with the other
-// stage values at their starting values (MID 600 Hz, -9.06834660170171 dB).
-// At the 48000 Hz settings a product with the reciprocal in place of a
-// quotient, in the angle (hz * 2 pi / rate) or in the gain (dB / 40), changes
-// the design.
+// every history as it was. The expected coefficients are those the knob
+// formulas and the section designs give at the row's rate, to the last bit,
+// with the other stage values at their starting values (MID 600 Hz,
+// -9.06834660170171 dB). At the 48000 Hz settings a product with the
+// reciprocal in place of a quotient, in the angle (hz * 2 pi / rate) or in the
+// gain (dB / 40), changes the design.
 struct DesignRow {
   const char* name;
   double rate;
