@@ -26,14 +26,7 @@ EditorRecordingPlug::EditorRecordingPlug()
     : IPlugAU(IPlugInstanceInfo(), kEffectParameterCount, "1-1 2-2", 1, "Brindlemoor", "", "Faltenbrook", 0x10000,
               static_cast<int>(FourCharCode("bmrl")), static_cast<int>(FourCharCode("Falt")), 0, false, false, false,
               0) {
-  for (int i = 0; i < kEffectParameterCount; ++i) {
-    const ExpectedParameter& p = kEffectParameters[i];
-    if (p.onOff) {
-      GetParam(i)->InitBool(p.name, p.defaultValue != 0.0);
-    } else {
-      GetParam(i)->InitDouble(p.name, p.defaultValue, p.minValue, p.maxValue, p.step);
-    }
-  }
+  DeclareEffectParameters(*this);
 }
 
 // The framework's instance factory for these tests' binaries: an open request

@@ -37,14 +37,7 @@ public:
                              const char* effectName = "Brindlemoor")
       : IPlugBase(kNParams, channelIO, nPresets, effectName, "", "Faltenbrook", 65536, FourCC("bmrl"),
                   FourCC("Falt"), 0, false, false, false) {
-    for (int i = 0; i < kNParams; ++i) {
-      const ExpectedParameter& p = kEffectParameters[i];
-      if (p.onOff) {
-        GetParam(i)->InitBool(p.name, p.defaultValue != 0.0);
-      } else {
-        GetParam(i)->InitDouble(p.name, p.defaultValue, p.minValue, p.maxValue, p.step);
-      }
-    }
+    DeclareEffectParameters(*this);
   }
 
   void OnParamChange(int idx) override { events.push_back({"change", idx, 0.0, mMutex.HeldByCurrentThread()}); }

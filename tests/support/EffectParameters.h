@@ -25,3 +25,18 @@ constexpr ExpectedParameter kEffectParameters[kEffectParameterCount] = {
     {"TREBLE", false, 5.0, 0.0, 10.0, 0.1, 0.5},    {"VOLUME", false, 5.0, 0.0, 10.0, 0.1, 0.5},
     {"QUALITY", false, 0.0, 0.0, 10.0, 0.1, 0.0},   {"POWER", true, 1.0, 0.0, 1.0, 1.0, 1.0},
 };
+
+// Declares these parameters on a plug-in made by a test, as the effect
+// declares its own: the knobs as doubles, POWER as an on/off switch.
+template <class Plug>
+void DeclareEffectParameters(Plug& plug)
+{
+  for (int i = 0; i < kEffectParameterCount; ++i) {
+    const ExpectedParameter& p = kEffectParameters[i];
+    if (p.onOff) {
+      plug.GetParam(i)->InitBool(p.name, p.defaultValue != 0.0);
+    } else {
+      plug.GetParam(i)->InitDouble(p.name, p.defaultValue, p.minValue, p.maxValue, p.step);
+    }
+  }
+}
