@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/state/ClassInfo.h"
+#include "tests/host/AudioFiles.h"
 #include "tests/host/CliRunner.h"
 #include "tests/support/PlistShapes.h"
 #include "tests/support/ReadWholeFile.h"
@@ -35,39 +34,13 @@ using namespace plistshapes;
 const std::string kExe = BRINDLEMOOR_EXE;
 const std::string kComponent = BRINDLEMOOR_TEST_COMPONENT;
 
-void WriteBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-// The interleaved samples of an audio file (its header carries a time stamp).
-std::vector<float> Samples(const fs::path& p)
-{
-  SF_INFO info{};
-  SNDFILE* f = sf_open(p.c_str(), SFM_READ, &info);
-  if (!f) return {};
-  std::vector<float> x(static_cast<size_t>(info.frames * info.channels));
-  x.resize(static_cast<size_t>(sf_readf_float(f, x.data(), info.frames) * info.channels));
-  sf_close(f);
-  return x;
-}
-
-// A short stereo input (a tenth of a second of a sine, shifted between the
-// channels), made once.
+// A tenth of a second of the stereo test signal, made once.
 const fs::path& Input()
 {
   static TempDir dir;
   static const fs::path path = [] {
     const fs::path p = dir / "in.wav";
-    SF_INFO info{};
-    info.channels = 2;
-    info.samplerate = 44100;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-    EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
-    std::vector<double> x(2 * 4410);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.3 * std::sin(0.05 * static_cast<double>(i / 2 + 7 * (i % 2)));
-    if (f) {
-      sf_writef_double(f, x.data(), 4410);
-      sf_close(f);
-    }
+    WriteInput(p, 2, 44100, 4410, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     return p;
   }();
   return path;
@@ -205,7 +178,7 @@ class RenderStateError : public ::testing::TestWithParam<StateCase> {
 TEST_P(RenderStateError, EndsWithOneLineAndStatusSixAndWritesNothing)
 {
   const fs::path state = dir / "state.aupreset";
-  WriteBytes(state, GetParam().bytes());
+  WriteText(state, GetParam().bytes());
   const size_t filesBefore = dir.Count();
 
   const CliResult r = Render(dir / "out.wav", state);
@@ -224,7 +197,7 @@ TEST(RenderStateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
 {
   TempDir dir;
   const fs::path state = dir / "large.aupreset";
-  WriteBytes(state, "<?xml version=\"1.0\"?>");
+  WriteText(state, "<?xml version=\"1.0\"?>");
   fs::resize_file(state, kMaxClassInfoFileBytes + 1);
   const CliResult r = Render(dir / "out.wav", state);
   EXPECT_EQ(r.exitCode, 6) << r.err;
@@ -236,18 +209,18 @@ TEST(RenderStateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
 TEST(RenderStateForms, BinaryStateGivesTheSameOutputAsTheXmlForm)
 {
   TempDir dir;
-  WriteBytes(dir / "xml.aupreset", Saved().Xml());
-  WriteBytes(dir / "binary.aupreset", Saved().Binary());
+  WriteText(dir / "xml.aupreset", Saved().Xml());
+  WriteText(dir / "binary.aupreset", Saved().Binary());
   const CliResult x = Render(dir / "xml.wav", dir / "xml.aupreset");
   const CliResult b = Render(dir / "binary.wav", dir / "binary.aupreset");
   const CliResult d = Render(dir / "default.wav");
   ASSERT_EQ(x.exitCode, 0) << x.err;
   ASSERT_EQ(b.exitCode, 0) << b.err;
   ASSERT_EQ(d.exitCode, 0) << d.err;
-  const std::vector<float> binary = Samples(dir / "binary.wav");
+  const std::vector<float> binary = ReadAudio(dir / "binary.wav").samples;
   ASSERT_FALSE(binary.empty());
-  EXPECT_TRUE(binary == Samples(dir / "xml.wav"));
-  EXPECT_FALSE(binary == Samples(dir / "default.wav"));  // the state took effect
+  EXPECT_TRUE(binary == ReadAudio(dir / "xml.wav").samples);
+  EXPECT_FALSE(binary == ReadAudio(dir / "default.wav").samples);  // the state took effect
 }
 
 }  // namespace
