@@ -7,11 +7,14 @@
 // "# params i=v ...", "# N n") and then one line per frame: inL inR outL outR,
 // doubles with 17 significant digits.
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +79,7 @@ struct GoldenCase {
   // at the rate it took at its last reset, so the render stays the same.
   double streamRate = 0.0;
 };
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.what; }
 
 class GoldenRender : public ::testing::TestWithParam<GoldenCase> {};
 
