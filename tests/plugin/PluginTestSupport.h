@@ -113,4 +113,41 @@ inline std::vector<const Biquad*> Biquads(const Brindlemoor& p)
           p.preShelfR.get(), p.hiCutR.get(), p.loCutR.get(), p.midR.get(), p.trebleR.get()};
 }
 
+// Every filter and drive-stage state that block processing advances, taken
+// from an instance, for comparing two moments or two instances bit for bit.
+struct ChainState {
+  std::vector<Biquad> biquads;
+  double bassL, bassR;
+  std::vector<OverG> overG;  // up, down of the left channel, then of the right
+  std::vector<OutSection> outState;
+  double dcL, dcR;
+
+  explicit ChainState(const Brindlemoor& p)
+      : bassL(p.bassL->y1), bassR(p.bassR->y1), dcL(p.tdsgL->dc->y1), dcR(p.tdsgR->dc->y1)
+  {
+    for (const Biquad* q : Biquads(p)) biquads.push_back(*q);
+    for (const TDSG* t : {p.tdsgL.get(), p.tdsgR.get()}) {
+      overG.push_back(*t->up);
+      overG.push_back(*t->down);
+      for (const OutSection& s : *t->outState) outState.push_back(s);
+    }
+  }
+
+  // Success when every value equals o's to the last bit; otherwise names the
+  // first part that differs.
+  ::testing::AssertionResult Matches(const ChainState& o) const
+  {
+    for (size_t i = 0; i < biquads.size(); ++i)
+      if (!SameBiquad(biquads[i], o.biquads[i])) return ::testing::AssertionFailure() << "Biquad " << i;
+    if (!SameBits(bassL, o.bassL) || !SameBits(bassR, o.bassR)) return ::testing::AssertionFailure() << "BASS state";
+    for (size_t i = 0; i < overG.size(); ++i)
+      if (!SameOverG(overG[i], o.overG[i])) return ::testing::AssertionFailure() << "OverG " << i;
+    if (!SameBits(dcL, o.dcL) || !SameBits(dcR, o.dcR)) return ::testing::AssertionFailure() << "dc state";
+    for (size_t i = 0; i < outState.size(); ++i)
+      if (std::memcmp(&outState[i], &o.outState[i], sizeof(OutSection)) != 0)
+        return ::testing::AssertionFailure() << "output low-pass section " << i;
+    return ::testing::AssertionSuccess();
+  }
+};
+
 }  // namespace plugtest

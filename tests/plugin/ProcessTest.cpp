@@ -13,37 +13,6 @@ namespace {
 
 using namespace plugtest;
 
-// Everything block processing advances, for comparing two moments.
-struct ChainState {
-  std::vector<Biquad> biquads;
-  double bassL, bassR;
-  std::vector<OverG> overG;
-  std::vector<OutSection> outState;
-  double dcL, dcR;
-
-  explicit ChainState(const Brindlemoor& p)
-      : bassL(p.bassL->y1), bassR(p.bassR->y1), dcL(p.tdsgL->dc->y1), dcR(p.tdsgR->dc->y1)
-  {
-    for (const Biquad* q : Biquads(p)) biquads.push_back(*q);
-    for (const TDSG* t : {p.tdsgL.get(), p.tdsgR.get()}) {
-      overG.push_back(*t->up);
-      overG.push_back(*t->down);
-      for (const OutSection& s : *t->outState) outState.push_back(s);
-    }
-  }
-
-  bool operator==(const ChainState& o) const
-  {
-    for (size_t i = 0; i < biquads.size(); ++i)
-      if (!SameBiquad(biquads[i], o.biquads[i])) return false;
-    for (size_t i = 0; i < overG.size(); ++i)
-      if (!SameOverG(overG[i], o.overG[i])) return false;
-    for (size_t i = 0; i < outState.size(); ++i)
-      if (std::memcmp(&outState[i], &o.outState[i], sizeof(OutSection)) != 0) return false;
-    return SameBits(bassL, o.bassL) && SameBits(bassR, o.bassR) && SameBits(dcL, o.dcL) && SameBits(dcR, o.dcR);
-  }
-};
-
 TEST(Process, PowerOffPassesBothChannelsThroughAndStepsNothing)
 {
   PlugPtr plug = MakeBrindlemoor();
@@ -56,7 +25,7 @@ TEST(Process, PowerOffPassesBothChannelsThroughAndStepsNothing)
   RunBlock(*plug, inL, inR, outL, outR);
   EXPECT_EQ(outL, inL);
   EXPECT_EQ(outR, inR);
-  EXPECT_TRUE(ChainState(*plug) == before);
+  EXPECT_TRUE(ChainState(*plug).Matches(before));
   EXPECT_EQ(plug->countL, 64u);
   // The block start still ran: the right flag turned with its silent block,
   // restarting its count, and the drive stages took the new drive.

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -59,23 +58,12 @@ void ReferenceBlock(Brindlemoor& p, const std::vector<double>& inL, const std::v
   }
 }
 
-// Every value that block processing writes, bit for bit.
+// Every value that block processing writes, bit for bit: the chains' states
+// and the gates.
 ::testing::AssertionResult SameInstanceState(const Brindlemoor& a, const Brindlemoor& b)
 {
-  const std::vector<const Biquad*> qa = Biquads(a), qb = Biquads(b);
-  for (std::size_t i = 0; i < qa.size(); ++i)
-    if (!SameBiquad(*qa[i], *qb[i])) return ::testing::AssertionFailure() << "Biquad " << i;
-  if (!SameBits(a.bassL->y1, b.bassL->y1) || !SameBits(a.bassR->y1, b.bassR->y1))
-    return ::testing::AssertionFailure() << "BASS state";
-  const TDSG* ta[] = {a.tdsgL.get(), a.tdsgR.get()};
-  const TDSG* tb[] = {b.tdsgL.get(), b.tdsgR.get()};
-  for (int c = 0; c < 2; ++c) {
-    if (!SameOverG(*ta[c]->up, *tb[c]->up) || !SameOverG(*ta[c]->down, *tb[c]->down))
-      return ::testing::AssertionFailure() << "OverG of channel " << c;
-    if (!SameBits(ta[c]->dc->y1, tb[c]->dc->y1)) return ::testing::AssertionFailure() << "dc of channel " << c;
-    if (std::memcmp(ta[c]->outState->data(), tb[c]->outState->data(), sizeof(TDSG::OutState)) != 0)
-      return ::testing::AssertionFailure() << "output low-pass of channel " << c;
-  }
+  ::testing::AssertionResult chains = ChainState(a).Matches(ChainState(b));
+  if (!chains) return chains;
   if (a.countL != b.countL || a.countR != b.countR || a.activeL != b.activeL || a.activeR != b.activeR)
     return ::testing::AssertionFailure() << "gate";
   return ::testing::AssertionSuccess();
