@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/graphics/IGraphicsMac.h"
@@ -10,7 +11,6 @@
 namespace {
 
 std::atomic<int32_t> sNextConstruction{kConstructNormally};
-
 std::atomic<int> sLive{0};
 
 // The platform editor, noting each value the framework hands it.
@@ -40,12 +40,9 @@ TestPlug::TestPlug(IPlugInstanceInfo info)
   if (mode == kConstructThrowBadAlloc) throw std::bad_alloc();
   if (mode == kConstructThrowOther) throw std::runtime_error("construction refused");
   if (mode == kConstructWithEditor) AttachGraphics(new TestEditor(this));
-  if (mode == kConstructPresetWithoutMemory) {
-    ReallocFailure noMemory;
-    MakeDefaultPreset("-", 1);
-  } else {
-    MakeDefaultPreset("-", 1);
-  }
+  std::optional<ReallocFailure> noMemory;
+  if (mode == kConstructPresetWithoutMemory) noMemory.emplace();
+  MakeDefaultPreset("-", 1);
   ++sLive;
 }
 
