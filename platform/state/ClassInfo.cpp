@@ -10,23 +10,17 @@ namespace {
 // The integer value of key, if it is an integer that fits 32 bits (signed or
 // unsigned); otherwise false, with what is wrong in *problem.
 bool IntValue(plist_t dict, const char* key, int64_t* out, std::string* problem) {
-  const std::string name = std::string("\"") + key + "\"";
+  const auto fail = [&](const char* what) {
+    *problem = std::string("\"") + key + "\" " + what;
+    return false;
+  };
   plist_t node = plist_dict_get_item(dict, key);
-  if (!node) {
-    *problem = name + " missing";
-    return false;
-  }
-  if (plist_get_node_type(node) != PLIST_UINT) {
-    *problem = name + " is not an integer";
-    return false;
-  }
+  if (!node) return fail("missing");
+  if (plist_get_node_type(node) != PLIST_UINT) return fail("is not an integer");
   uint64_t v = 0;
   plist_get_uint_val(node, &v);
   const int64_t s = static_cast<int64_t>(v);  // negative integers are stored two's complement
-  if (s < INT32_MIN || s > static_cast<int64_t>(UINT32_MAX)) {
-    *problem = name + " does not fit in 32 bits";
-    return false;
-  }
+  if (s < INT32_MIN || s > static_cast<int64_t>(UINT32_MAX)) return fail("does not fit in 32 bits");
   *out = s;
   return true;
 }
