@@ -20,8 +20,8 @@ using Real = boost::multiprecision::cpp_bin_float_50;
 inline constexpr int kOrder = 7;
 
 // Passband ripple and stopband attenuation of the row of factor N, in dB.
-// Both are exact decimals (0.42 dB, not the double nearest to it), read from
-// their decimal text.
+// Both are read from their decimal text, so they hold the decimal to Real's
+// 50 digits (0.42 dB, not the double nearest to it).
 struct RowTargets {
   Real rpDb;
   Real rsDb;
