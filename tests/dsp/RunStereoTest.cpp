@@ -192,35 +192,35 @@ TEST(RunStereo, ChannelsAtDifferentFactorsMatchTheSingleRuns)
   t.RunAndCompare(inL, inR, 0, 200);
 }
 
-// An output buffer may be either input buffer, also crosswise.
+// An output buffer may be either input buffer, also crosswise, in every form
+// of the run: each channel alone (factor 1), written out (3) and the loop (16).
 TEST(RunStereo, OutputsMayBeTheInputBuffers)
 {
   const std::vector<double> inL = Input(31, 150, Special::None, 0);
   const std::vector<double> inR = Input(32, 150, Special::None, 0);
-  TDSG sepL, sepR;
-  sepL.Setup(16, 1251.0, 44100.0);
-  sepR.Setup(16, 1251.0, 44100.0);
-  std::vector<double> outL(150), outR(150);
-  TDSG::RunStereo(sepL, sepR, inL.data(), inR.data(), outL.data(), outR.data(), 150);
+  for (const std::uint32_t factor : {1u, 3u, 16u}) {
+    SCOPED_TRACE(factor);
+    const auto setup = [factor](TDSG& l, TDSG& r) {
+      l.Setup(factor, 1251.0, 44100.0);
+      r.Setup(factor, 1251.0, 44100.0);
+    };
+    TDSG sepL, sepR;
+    setup(sepL, sepR);
+    std::vector<double> outL(150), outR(150);
+    TDSG::RunStereo(sepL, sepR, inL.data(), inR.data(), outL.data(), outR.data(), 150);
 
-  {
-    TDSG l, r;
-    l.Setup(16, 1251.0, 44100.0);
-    r.Setup(16, 1251.0, 44100.0);
-    std::vector<double> bufL = inL, bufR = inR;
-    TDSG::RunStereo(l, r, bufL.data(), bufR.data(), bufL.data(), bufR.data(), 150);
-    EXPECT_EQ(bufL, outL);
-    EXPECT_EQ(bufR, outR);
-  }
-  {
-    // Left's output goes to the right input's buffer and the other way round.
-    TDSG l, r;
-    l.Setup(16, 1251.0, 44100.0);
-    r.Setup(16, 1251.0, 44100.0);
-    std::vector<double> bufL = inL, bufR = inR;
-    TDSG::RunStereo(l, r, bufL.data(), bufR.data(), bufR.data(), bufL.data(), 150);
-    EXPECT_EQ(bufR, outL);
-    EXPECT_EQ(bufL, outR);
+    for (const bool crosswise : {false, true}) {
+      // Crosswise, left's output goes to the right input's buffer and the
+      // other way round.
+      TDSG l, r;
+      setup(l, r);
+      std::vector<double> bufL = inL, bufR = inR;
+      std::vector<double>& toL = crosswise ? bufR : bufL;
+      std::vector<double>& toR = crosswise ? bufL : bufR;
+      TDSG::RunStereo(l, r, bufL.data(), bufR.data(), toL.data(), toR.data(), 150);
+      EXPECT_EQ(toL, outL) << (crosswise ? "crosswise" : "in place");
+      EXPECT_EQ(toR, outR) << (crosswise ? "crosswise" : "in place");
+    }
   }
 }
 
