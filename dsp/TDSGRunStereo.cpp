@@ -4,9 +4,8 @@
 //
 // Each lane of a two-lane SSE2 vector carries one channel (lane 0 left, lane 1
 // right) through exactly the operations of TDSG::Run, in its order and with
-// its operands in the same places. SSE2 adds, subtracts and multiplies round
-// each lane as the scalar instructions do, and the branches of the shaper and
-// the clipper become selections by ordered comparisons, which are false for a
+// its operands in the same places (see dsp/Lanes.h), and the branches of the
+// shaper and the clipper become selections by ordered comparisons, which are false for a
 // NaN lane just as the scalar comparisons are; both sides of a selection are
 // computed, and the one the branch would not take is dropped bit for bit.
 
@@ -16,16 +15,13 @@
 #include <utility>
 
 #include "dsp/Inline.h"
+#include "dsp/Lanes.h"
 #include "dsp/TDSG.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 // The factor a run works with: N itself for 1..64, 16 for every other value.
-std::uint32_t RunFactor(std::uint32_t N) { return N >= 1 && N <= 64 ? N : kOverGDefaultFactor; }
+std::uint32_t RunFactor(std::uint32_t N) { return N >= 1 && N <= kOverGMaxFactor ? N : kOverGDefaultFactor; }
 
 // Frame by frame through the single-channel run. Both inputs of a frame are
 // read before either output is written.
@@ -44,17 +40,7 @@ void RunEach(TDSG& left, TDSG& right, const double* inL, const double* inR, doub
 
 #if defined(__SSE2__)
 
-using V = __m128d;
-
-BRINDLEMOOR_INLINE V Add(V a, V b) { return _mm_add_pd(a, b); }
-BRINDLEMOOR_INLINE V Sub(V a, V b) { return _mm_sub_pd(a, b); }
-BRINDLEMOOR_INLINE V Mul(V a, V b) { return _mm_mul_pd(a, b); }
-BRINDLEMOOR_INLINE V Splat(double x) { return _mm_set1_pd(x); }
-BRINDLEMOOR_INLINE V Pair(double left, double right) { return _mm_set_pd(right, left); }
-BRINDLEMOOR_INLINE double Left(V v) { return _mm_cvtsd_f64(v); }
-BRINDLEMOOR_INLINE double Right(V v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
-// Per lane: yes where the mask is all ones, no where it is all zeros.
-BRINDLEMOOR_INLINE V Select(V mask, V yes, V no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); }
+using namespace lanes;
 
 // Coefficients and constants of both channels, read once per call.
 struct Constants {
@@ -88,14 +74,12 @@ struct Carried {
   V upLast;
   V downLast;
   V dcY;
-  V shaped;    // shaper output, for the high-pass
-  V driven;    // drive gain's output, for the clipper
-  V p1;        // first cubic stage
-  V p2;        // second cubic stage
-  V clipIn;    // the clipper's input, taken along with p1
-  V clipIn2;   // and with p2
-  V downIn;    // clipper's output plus kAntiDenormal
-  V downNum;   // down's numerator
+  V shaped;   // shaper output, for the high-pass
+  V driven;   // drive gain's output, for the clipper
+  V p2;       // second cubic stage
+  V clipIn;   // the clipper's input, taken along with p2
+  V downIn;   // clipper's output plus kAntiDenormal
+  V downNum;  // down's numerator
 };
 
 template <int j>
@@ -162,12 +146,13 @@ BRINDLEMOOR_INLINE V HighPassStage(const Constants& c, V w, V& dcY)
   return Mul(Sub(w, lp), c.drive);
 }
 
-// Lags 3 to 5, TDSG::Clip: +1 above kClipThreshold, else -1 below
-// -kClipThreshold, else (NaN too) the three cubic stages ((K t) t) t + t.
-// The clipper's input goes along to the last stage, which selects.
+// Lags 3 and 4, TDSG::Clip: +1 above kClipThreshold, else -1 below
+// -kClipThreshold, else (NaN too) the three cubic stages ((K t) t) t + t, the
+// first two at lag 3. The clipper's input goes along to the last stage,
+// which selects.
 BRINDLEMOOR_INLINE V CubicStage(V k, V t) { return Add(Mul(Mul(Mul(k, t), t), t), t); }
 
-// Lag 5 ends with kAntiDenormal added: down's input. |v| > kClipThreshold
+// Lag 4 ends with kAntiDenormal added: down's input. |v| > kClipThreshold
 // holds exactly where v > kClipThreshold or v < -kClipThreshold does (for
 // NaN neither), and there the held value is 1 with the sign of v.
 BRINDLEMOOR_INLINE V ClipStage3(V p2, V v)
@@ -179,7 +164,7 @@ BRINDLEMOOR_INLINE V ClipStage3(V p2, V v)
   return Add(Select(outside, held, p3), Splat(kAntiDenormal));
 }
 
-// Lag 6: down's input enters its ring; returns down's numerator (written-out
+// Lag 5: down's input enters its ring; returns down's numerator (written-out
 // form).
 template <int j>
 BRINDLEMOOR_INLINE V DownNumeratorStage(Histories& s, const Constants& c, V in)
@@ -189,7 +174,7 @@ BRINDLEMOOR_INLINE V DownNumeratorStage(Histories& s, const Constants& c, V in)
   return Numerator<q>(in, c.downB, s.downX);
 }
 
-// Lag 7: down's recursion; returns its output (written-out form).
+// Lag 6: down's recursion; returns its output (written-out form).
 template <int j>
 BRINDLEMOOR_INLINE V DownStage(Histories& s, const Constants& c, V numerator, V last)
 {
@@ -199,7 +184,7 @@ BRINDLEMOOR_INLINE V DownStage(Histories& s, const Constants& c, V numerator, V 
   return d;
 }
 
-constexpr int kDownLag = 7;
+constexpr int kDownLag = 6;
 
 // After a frame of n sub-steps: local slot j takes the value of slot j + n, so
 // that slot 0 is again where the channel's ring position stands.
@@ -247,7 +232,7 @@ BRINDLEMOOR_INLINE V ShortFrame(Histories& s, Carried& r, const Constants& c, V 
 // value, so that from the newest slot q the seven before it are q + 1 to
 // q + 7 in a row, whatever q is, and one short body serves every sub-step.
 struct MirroredRings {
-  V upX[16];
+  V upX[8];  // up's inputs, in frame-local order (see UpNumerators)
   V upY[16];
   V downX[16];
   V downY[16];
@@ -287,10 +272,6 @@ constexpr bool Runs(int j)
   return part == Part::Body || (part == Part::Head) == (j >= 0);
 }
 
-// What up does in a slot of the loop form: nothing (after the last frame),
-// the full step (sub-steps 0 to 7), or the step with the stuffed numerator.
-enum class UpStep { None, Full, Stuffed };
-
 // Local slot (g + lead) & 7 of a mirrored ring; g16 is g times the size of a
 // slot, so that the offset takes one addition and one mask.
 BRINDLEMOOR_INLINE V* At(V* ring, unsigned g16, unsigned lead)
@@ -305,61 +286,63 @@ BRINDLEMOOR_INLINE void PutAt(V* slot, V v)
 }
 
 // One slot of the loop form, at sub-step g of the call (counted from 0 at its
-// first frame): up for sub-step g, then each later stage for sub-step g minus
-// its lag, taking what the stage before it handed on in the slot before. k is
-// the slot's place in the frame, needed only to skip stages in the first
-// frame and after the last one. Up's sub-step g writes local slot (g + 1) & 7.
-template <Part part, int k, UpStep up>
-BRINDLEMOOR_INLINE void LoopSlot(MirroredRings& s, Carried& r, const Constants& c, unsigned g16, V upIn)
+// first frame): up for sub-step g from its numerator upNum, then each later
+// stage for sub-step g minus its lag, taking what the stage before it handed
+// on in the slot before. k is the slot's place in the frame, needed only to
+// skip stages in the first frame and after the last one. Up's sub-step g
+// writes local slot (g + 1) & 7. Up, whose recursion bounds the speed, comes
+// first and the others follow in their order; other orders measured slower.
+template <Part part, int k>
+BRINDLEMOOR_INLINE void LoopSlot(MirroredRings& s, Carried& r, const Constants& c, unsigned g16, V upNum)
 {
   const Carried before = r;
-  if constexpr (up != UpStep::None) {
-    V u;
-    if constexpr (up == UpStep::Full) {
-      V* x = At(s.upX, g16, 1);
-      PutAt(x, upIn);
-      u = NumeratorAt(upIn, c.upB, x);
-    } else {
-      u = c.upStuffed;
-    }
+  if constexpr (part != Part::Tail) {
     V* y = At(s.upY, g16, 1);
-    u = FeedbackAt(u, c.upA, before.upLast, y);
+    const V u = FeedbackAt(upNum, c.upA, before.upLast, y);
     PutAt(y, u);
     r.upLast = u;
   }
   if constexpr (Runs<part>(k - 1)) r.shaped = ShapeStage(c, before.upLast);
   if constexpr (Runs<part>(k - 2)) r.driven = HighPassStage(c, before.shaped, r.dcY);
   if constexpr (Runs<part>(k - 3)) {
-    r.p1 = CubicStage(Splat(kClipCubic1), before.driven);
+    r.p2 = CubicStage(Splat(kClipCubic2), CubicStage(Splat(kClipCubic1), before.driven));
     r.clipIn = before.driven;
   }
-  if constexpr (Runs<part>(k - 4)) {
-    r.p2 = CubicStage(Splat(kClipCubic2), before.p1);
-    r.clipIn2 = before.clipIn;
-  }
-  if constexpr (Runs<part>(k - 5)) r.downIn = ClipStage3(before.p2, before.clipIn2);
-  if constexpr (Runs<part>(k - 6)) {
-    // Sub-step g - 6 writes slot (g - 5) & 7.
-    V* x = At(s.downX, g16, 3);
+  if constexpr (Runs<part>(k - 4)) r.downIn = ClipStage3(before.p2, before.clipIn);
+  if constexpr (Runs<part>(k - 5)) {
+    // Sub-step g - 5 writes slot (g - 4) & 7.
+    V* x = At(s.downX, g16, 4);
     PutAt(x, before.downIn);
     r.downNum = NumeratorAt(before.downIn, c.downB, x);
   }
   if constexpr (Runs<part>(k - kDownLag)) {
-    // Sub-step g - 7 writes slot (g - 6) & 7.
-    V* y = At(s.downY, g16, 2);
+    // Sub-step g - 6 writes slot (g - 5) & 7.
+    V* y = At(s.downY, g16, 3);
     const V d = FeedbackAt(before.downNum, c.downA, before.downLast, y);
     PutAt(y, d);
     r.downLast = d;
   }
 }
 
+BRINDLEMOOR_INLINE unsigned Bytes(unsigned g) { return g * static_cast<unsigned>(sizeof(V)); }
+
+// Slots k = 0, 1, ... of the first frame (Head) or after the last one (Tail),
+// written out.
 template <Part part, std::size_t... k>
-BRINDLEMOOR_INLINE void LoopSlots(MirroredRings& s, Carried& r, const Constants& c, unsigned& g, V first,
+BRINDLEMOOR_INLINE void LoopSlots(MirroredRings& s, Carried& r, const Constants& c, unsigned& g, const V* upNum,
                                   std::index_sequence<k...>)
 {
-  ((LoopSlot<part, static_cast<int>(k), part == Part::Tail ? UpStep::None : UpStep::Full>(
-        s, r, c, g * static_cast<unsigned>(sizeof(V)), k == 0 ? first : Splat(kAntiDenormal)),
-    ++g),
+  ((LoopSlot<part, static_cast<int>(k)>(s, r, c, Bytes(g), upNum[k]), ++g), ...);
+}
+
+// Up's numerators for sub-steps 0 to 7 of a frame, whose inputs are the
+// frame's first (scaled) value and then kAntiDenormal, entering up's input
+// ring (local slot 0 the newest before the frame). They depend on no
+// recursion, so they are all formed before the frame's slots.
+template <std::size_t... k>
+BRINDLEMOOR_INLINE void UpNumerators(V (&x)[8], const Constants& c, V first, V* num, std::index_sequence<k...>)
+{
+  ((x[kSlot<k>] = k == 0 ? first : Splat(kAntiDenormal), num[k] = Numerator<kSlot<k>>(x[kSlot<k>], c.upB, x)),
    ...);
 }
 
@@ -385,17 +368,79 @@ Constants LoadConstants(const TDSG& l, const TDSG& r)
   return c;
 }
 
+// Local slot j of a ring (frame-local order) is slot (pos + j) & 7 of each
+// channel's ring.
 void LoadRing(V (&local)[8], const double (&l)[8], std::uint32_t posL, const double (&r)[8], std::uint32_t posR)
 {
   for (std::uint32_t j = 0; j < 8; ++j) local[j] = Pair(l[(posL + j) & 7], r[(posR + j) & 7]);
 }
 
-void StoreRing(const V (&local)[8], double (&l)[8], std::uint32_t posL, double (&r)[8], std::uint32_t posR)
+void StoreRing(const V* local, double (&l)[8], std::uint32_t posL, double (&r)[8], std::uint32_t posR)
 {
   for (std::uint32_t j = 0; j < 8; ++j) {
     l[(posL + j) & 7] = Left(local[j]);
     r[(posR + j) & 7] = Right(local[j]);
   }
+}
+
+// A mirrored ring: slots j and j + 8 alike.
+void LoadRing(V (&local)[16], const double (&l)[8], std::uint32_t posL, const double (&r)[8], std::uint32_t posR)
+{
+  for (std::uint32_t j = 0; j < 8; ++j) local[j] = local[j + 8] = Pair(l[(posL + j) & 7], r[(posR + j) & 7]);
+}
+
+// Both channels' rings in frame-local order (the written-out form's or the
+// loop form's), the newest output of each recursion and the one-pole's state.
+template <typename Rings>
+void Begin(const TDSG& left, const TDSG& right, Rings& s, Carried& r)
+{
+  const OverG& upL = *left.up;
+  const OverG& upR = *right.up;
+  const OverG& downL = *left.down;
+  const OverG& downR = *right.down;
+  LoadRing(s.upX, upL.xHist, upL.pos, upR.xHist, upR.pos);
+  LoadRing(s.upY, upL.yHist, upL.pos, upR.yHist, upR.pos);
+  LoadRing(s.downX, downL.xHist, downL.pos, downR.xHist, downR.pos);
+  LoadRing(s.downY, downL.yHist, downL.pos, downR.yHist, downR.pos);
+  r = Carried{};
+  r.upLast = s.upY[0];
+  r.downLast = s.downY[0];
+  r.dcY = Pair(left.dc->y1, right.dc->y1);
+}
+
+// Back into the channels after `steps` sub-steps, each ring position moving
+// on by steps. Local slot 0 of every ring stands where the position stood
+// when the call began, or, if the rings turned with every frame, where it
+// stands now.
+enum class Turned { No, WithEveryFrame };
+
+template <typename Rings>
+void End(TDSG& left, TDSG& right, const Rings& s, const Carried& r, std::uint32_t steps, Turned turned)
+{
+  OverG& upL = *left.up;
+  OverG& upR = *right.up;
+  OverG& downL = *left.down;
+  OverG& downR = *right.down;
+  const std::uint32_t shift = turned == Turned::WithEveryFrame ? steps : 0;
+  StoreRing(s.upX, upL.xHist, upL.pos + shift, upR.xHist, upR.pos + shift);
+  StoreRing(s.upY, upL.yHist, upL.pos + shift, upR.yHist, upR.pos + shift);
+  StoreRing(s.downX, downL.xHist, downL.pos + shift, downR.xHist, downR.pos + shift);
+  StoreRing(s.downY, downL.yHist, downL.pos + shift, downR.yHist, downR.pos + shift);
+  upL.pos = (upL.pos + steps) & 7;
+  upR.pos = (upR.pos + steps) & 7;
+  downL.pos = (downL.pos + steps) & 7;
+  downR.pos = (downR.pos + steps) & 7;
+  left.dc->y1 = Left(r.dcY);
+  right.dc->y1 = Right(r.dcY);
+}
+
+// A frame's kept samples through each channel's output low-pass.
+BRINDLEMOOR_INLINE void Output(TDSG& left, TDSG& right, V decimated, double& outL, double& outR)
+{
+  const double yL = left.OutputLowpass(Left(decimated));
+  const double yR = right.OutputLowpass(Right(decimated));
+  outL = yL;
+  outR = yR;
 }
 
 // Factors 2..7, written out: each frame is too short for the pipeline of the
@@ -404,128 +449,73 @@ template <unsigned n>
 void RunShort(TDSG& left, TDSG& right, const double* inL, const double* inR, double* outL, double* outR, int frames)
 {
   if (frames <= 0) return;
-  OverG& upL = *left.up;
-  OverG& upR = *right.up;
-  OverG& downL = *left.down;
-  OverG& downR = *right.down;
   const Constants c = LoadConstants(left, right);
   Histories s;
-  LoadRing(s.upX, upL.xHist, upL.pos, upR.xHist, upR.pos);
-  LoadRing(s.upY, upL.yHist, upL.pos, upR.yHist, upR.pos);
-  LoadRing(s.downX, downL.xHist, downL.pos, downR.xHist, downR.pos);
-  LoadRing(s.downY, downL.yHist, downL.pos, downR.yHist, downR.pos);
-  Carried r{};
-  r.upLast = s.upY[0];
-  r.downLast = s.downY[0];
-  r.dcY = Pair(left.dc->y1, right.dc->y1);
-
-  const auto output = [&](int f, V decimated) {
-    const double yL = left.OutputLowpass(Left(decimated));
-    const double yR = right.OutputLowpass(Right(decimated));
-    outL[f] = yL;
-    outR[f] = yR;
-  };
+  Carried r;
+  Begin(left, right, s, r);
   for (int f = 0; f < frames; ++f)
-    output(f, ShortFrame<n>(s, r, c, Pair(inL[f], inR[f]), std::make_index_sequence<n>{}));
-
-  // Every frame moved each ring position on by n, modulo 8.
-  const std::uint32_t advance = static_cast<std::uint32_t>(frames) * n;
-  upL.pos = (upL.pos + advance) & 7;
-  upR.pos = (upR.pos + advance) & 7;
-  downL.pos = (downL.pos + advance) & 7;
-  downR.pos = (downR.pos + advance) & 7;
-  StoreRing(s.upX, upL.xHist, upL.pos, upR.xHist, upR.pos);
-  StoreRing(s.upY, upL.yHist, upL.pos, upR.yHist, upR.pos);
-  StoreRing(s.downX, downL.xHist, downL.pos, downR.xHist, downR.pos);
-  StoreRing(s.downY, downL.yHist, downL.pos, downR.yHist, downR.pos);
-  left.dc->y1 = Left(r.dcY);
-  right.dc->y1 = Right(r.dcY);
+    Output(left, right, ShortFrame<n>(s, r, c, Pair(inL[f], inR[f]), std::make_index_sequence<n>{}), outL[f],
+           outR[f]);
+  End(left, right, s, r, static_cast<std::uint32_t>(frames) * n, Turned::WithEveryFrame);
 }
 
-void LoadMirrored(V (&local)[16], const double (&l)[8], std::uint32_t posL, const double (&r)[8],
-                  std::uint32_t posR)
-{
-  for (std::uint32_t j = 0; j < 8; ++j) local[j] = local[j + 8] = Pair(l[(posL + j) & 7], r[(posR + j) & 7]);
-}
-
-void StoreMirrored(const V (&local)[16], double (&l)[8], std::uint32_t posL, double (&r)[8], std::uint32_t posR)
-{
-  for (std::uint32_t j = 0; j < 8; ++j) {
-    l[(posL + j) & 7] = Left(local[j]);
-    r[(posR + j) & 7] = Right(local[j]);
-  }
-}
-
-// The loop form for factors 8..64: per frame, a loop over sub-steps 0 to 7
-// and a loop over the stuffed ones from 8 on, each with one slot as its
-// body; the first frame's first eight slots and the slots after the last
-// frame are written out.
+// The loop form for factors 8..64. Per frame, up's first eight numerators are
+// formed ahead; then every slot runs the same body, in a loop over slots 0 to
+// 7 (the kept sample appears in slot kDownLag) and a loop over the rest two
+// at a time. The first frame's first kDownLag slots and the slots after the
+// last frame are written out.
 template <unsigned n>
 void RunFramesLoop(TDSG& left, TDSG& right, const double* inL, const double* inR, double* outL, double* outR,
                    int frames)
 {
   static_assert(n >= 8);
   if (frames <= 0) return;
-  OverG& upL = *left.up;
-  OverG& upR = *right.up;
-  OverG& downL = *left.down;
-  OverG& downR = *right.down;
   const Constants c = LoadConstants(left, right);
-  // Local slot j is slot (pos + j) & 7 of each channel's ring when the call
-  // begins; sub-step g of the call writes local slot (g + 1) & 7.
   MirroredRings s;
-  LoadMirrored(s.upX, upL.xHist, upL.pos, upR.xHist, upR.pos);
-  LoadMirrored(s.upY, upL.yHist, upL.pos, upR.yHist, upR.pos);
-  LoadMirrored(s.downX, downL.xHist, downL.pos, downR.xHist, downR.pos);
-  LoadMirrored(s.downY, downL.yHist, downL.pos, downR.yHist, downR.pos);
-  Carried r{};
-  r.upLast = s.upY[0];
-  r.downLast = s.downY[0];
-  r.dcY = Pair(left.dc->y1, right.dc->y1);
+  Carried r;
+  Begin(left, right, s, r);
 
+  // Up's numerators of a frame: the first eight formed per frame, the
+  // stuffed one from 8 on.
+  V upNum[kOverGMaxFactor];
+  for (unsigned k = 8; k < n; ++k) upNum[k] = c.upStuffed;
   const V gain = Splat(static_cast<double>(n));
+  constexpr auto eight = std::make_index_sequence<8>{};
   unsigned g = 0;
   for (int f = 0; f < frames; ++f) {
-    const V first = Add(Mul(gain, Pair(inL[f], inR[f])), Splat(kAntiDenormal));
-    if (f == 0) {
-      LoopSlots<Part::Head>(s, r, c, g, first, std::make_index_sequence<8>{});
-    } else {
-      for (unsigned k = 0; k < 8; ++k, ++g)
-        LoopSlot<Part::Body, 0, UpStep::Full>(s, r, c, g * static_cast<unsigned>(sizeof(V)),
-                                              k == 0 ? first : Splat(kAntiDenormal));
-    }
-    // Slot 7 ran down's step for sub-step 0: the kept sample.
-    const V decimated = r.downLast;
-    unsigned k = 8;
-    for (; k + 2 <= n; k += 2, g += 2) {
-      LoopSlot<Part::Body, 0, UpStep::Stuffed>(s, r, c, g * static_cast<unsigned>(sizeof(V)), Splat(0.0));
-      LoopSlot<Part::Body, 0, UpStep::Stuffed>(s, r, c, (g + 1) * static_cast<unsigned>(sizeof(V)), Splat(0.0));
-    }
-    if (k < n) {
-      LoopSlot<Part::Body, 0, UpStep::Stuffed>(s, r, c, g * static_cast<unsigned>(sizeof(V)), Splat(0.0));
-      ++g;
-    }
+    UpNumerators(s.upX, c, Add(Mul(gain, Pair(inL[f], inR[f])), Splat(kAntiDenormal)), upNum, eight);
+    // From 9 on, the eight inputs before a frame's first are stuffed ones;
+    // at 8 every frame's inputs take the same local slots.
     if constexpr (n > 8)
       for (V& x : s.upX) x = Splat(kAntiDenormal);
-    const double yL = left.OutputLowpass(Left(decimated));
-    const double yR = right.OutputLowpass(Right(decimated));
-    outL[f] = yL;
-    outR[f] = yR;
+    unsigned k = 0;
+    V decimated = r.downLast;
+    if (f == 0) {
+      // Until down's first step, slots of the first frame skip the stages
+      // whose sub-steps lie before the call.
+      LoopSlots<Part::Head>(s, r, c, g, upNum, std::make_index_sequence<kDownLag>{});
+      k = kDownLag;
+    }
+    for (; k < 8; ++k, ++g) {
+      LoopSlot<Part::Body, 0>(s, r, c, Bytes(g), upNum[k]);
+      // Slot kDownLag runs down's step for sub-step 0: the kept sample.
+      if (k == kDownLag) decimated = r.downLast;
+    }
+    for (; k + 2 <= n; k += 2, g += 2) {
+      LoopSlot<Part::Body, 0>(s, r, c, Bytes(g), upNum[k]);
+      LoopSlot<Part::Body, 0>(s, r, c, Bytes(g + 1), upNum[k + 1]);
+    }
+    if (k < n) {
+      LoopSlot<Part::Body, 0>(s, r, c, Bytes(g), upNum[k]);
+      ++g;
+    }
+    Output(left, right, decimated, outL[f], outR[f]);
   }
-  LoopSlots<Part::Tail>(s, r, c, g, Splat(0.0), std::make_index_sequence<kDownLag>{});
+  LoopSlots<Part::Tail>(s, r, c, g, upNum, std::make_index_sequence<kDownLag>{});
 
-  const std::uint32_t advance = static_cast<std::uint32_t>(frames) * n;
-  const std::uint32_t upPosL = upL.pos, upPosR = upR.pos, downPosL = downL.pos, downPosR = downR.pos;
-  StoreMirrored(s.upX, upL.xHist, upPosL, upR.xHist, upPosR);
-  StoreMirrored(s.upY, upL.yHist, upPosL, upR.yHist, upPosR);
-  StoreMirrored(s.downX, downL.xHist, downPosL, downR.xHist, downPosR);
-  StoreMirrored(s.downY, downL.yHist, downPosL, downR.yHist, downPosR);
-  upL.pos = (upPosL + advance) & 7;
-  upR.pos = (upPosR + advance) & 7;
-  downL.pos = (downPosL + advance) & 7;
-  downR.pos = (downPosR + advance) & 7;
-  left.dc->y1 = Left(r.dcY);
-  right.dc->y1 = Right(r.dcY);
+  // Up's input ring is in frame-local order, which frames of 8 keep and
+  // which does not matter from 9 on.
+  End(left, right, s, r, static_cast<std::uint32_t>(frames) * n, Turned::No);
 }
 
 using Frames = void (*)(TDSG&, TDSG&, const double*, const double*, double*, double*, int);
@@ -533,9 +523,10 @@ using Frames = void (*)(TDSG&, TDSG&, const double*, const double*, double*, dou
 // The body form per factor: the loop form from 8 on, written out below 8,
 // where a frame is too short for the loop form's pipeline. At factor 16 the
 // loop form measured 130 to 140 us per block of 512 frames against 220 to 240
-// us with all sixteen slots written out: a written-out body outgrows the
-// processor's cache of decoded instructions and runs at the speed of its
-// decoders, and the larger factors only make the written-out bodies larger.
+// us with all sixteen slots written out, and at factor 64 a loop over eight
+// written-out slots with fixed ring places (no mirroring) 510 us against 386:
+// a written-out body outgrows the processor's cache of decoded instructions
+// and runs at the speed of its decoders.
 template <unsigned n>
 constexpr Frames Body()
 {
