@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "dsp/Inline.h"
 #include "plugin/Brindlemoor.h"
+#include "plugin/FilterLanes.h"
 
 namespace {
 
@@ -25,10 +28,10 @@ struct Chain {
   // comes from the host's 32-bit buffers. A finite double near 1e155 handed
   // straight to ProcessDoubleReplacing still overflows in the drive stage and
   // leaves NaN in the filter states behind it.
-  [[gnu::always_inline]] inline double Run(double x, double volume) { return After(drive.Run(Before(x)), volume); }
+  BRINDLEMOOR_INLINE double Run(double x, double volume) { return After(drive.Run(Before(x)), volume); }
 
   // The stages before the drive stage: the value that TDSG::Run takes.
-  [[gnu::always_inline]] inline double Before(double x)
+  BRINDLEMOOR_INLINE double Before(double x)
   {
     if (!std::isfinite(x)) x = 0.0;
     const double a = preShelf.Process(x);
@@ -37,7 +40,7 @@ struct Chain {
   }
 
   // The stages after the drive stage, from its output s.
-  [[gnu::always_inline]] inline double After(double s, double volume)
+  BRINDLEMOOR_INLINE double After(double s, double volume)
   {
     const double lp = bass.Process(s);
     const double e = mid.Process(s - lp);
@@ -49,6 +52,70 @@ struct Chain {
 // Frames per pass through the stereo drive stage: both channels' pre-filtered
 // samples of a pass wait on the stack between the stages.
 constexpr int kStereoPass = 64;
+
+// Both channels' stages before the drive stage over a pass, side by side:
+// out receives what Chain::Before gives for each input.
+void BeforePass(Chain& left, Chain& right, const double* inL, const double* inR, double* outL, double* outR,
+                int frames)
+{
+#if defined(__SSE2__)
+  using namespace lanes;
+  BiquadLanes preShelf(left.preShelf, right.preShelf);
+  BiquadLanes hiCut(left.hiCut, right.hiCut);
+  BiquadLanes loCut(left.loCut, right.loCut);
+  const V sign = Splat(-0.0);
+  const V infinity = Splat(std::numeric_limits<double>::infinity());
+  for (int f = 0; f < frames; ++f) {
+    V x = Pair(inL[f], inR[f]);
+    // |x| < infinity holds for every finite x and for no NaN: the rest enter
+    // as 0.
+    x = _mm_and_pd(x, _mm_cmplt_pd(_mm_andnot_pd(sign, x), infinity));
+    const V y = loCut.Process(hiCut.Process(preShelf.Process(x)));
+    outL[f] = Left(y);
+    outR[f] = Right(y);
+  }
+  preShelf.Store();
+  hiCut.Store();
+  loCut.Store();
+#else
+  for (int f = 0; f < frames; ++f) {
+    const double xL = inL[f];
+    const double xR = inR[f];
+    outL[f] = left.Before(xL);
+    outR[f] = right.Before(xR);
+  }
+#endif
+}
+
+// And after it: out receives what Chain::After gives for each drive output.
+void AfterPass(Chain& left, Chain& right, const double* inL, const double* inR, double* outL, double* outR,
+               int frames, double volume)
+{
+#if defined(__SSE2__)
+  using namespace lanes;
+  OnePoleLanes bass(left.bass, right.bass);
+  BiquadLanes mid(left.mid, right.mid);
+  BiquadLanes treble(left.treble, right.treble);
+  const V gain = Splat(volume);
+  for (int f = 0; f < frames; ++f) {
+    const V s = Pair(inL[f], inR[f]);
+    const V lp = bass.Process(s);
+    const V y = Mul(treble.Process(mid.Process(Sub(s, lp))), gain);
+    outL[f] = Left(y);
+    outR[f] = Right(y);
+  }
+  bass.Store();
+  mid.Store();
+  treble.Store();
+#else
+  for (int f = 0; f < frames; ++f) {
+    const double sL = inL[f];
+    const double sR = inR[f];
+    outL[f] = left.After(sL, volume);
+    outR[f] = right.After(sR, volume);
+  }
+#endif
+}
 
 // Oversampling bands by sample rate: N = trunc(floor(quality * k) + d),
 // the band's top while rendering offline.
@@ -174,17 +241,9 @@ void Brindlemoor::ProcessDoubleReplacing(double** inputs, double** outputs, int 
     const int frames = std::min(kStereoPass, both - i);
     double driveL[kStereoPass];
     double driveR[kStereoPass];
-    for (int f = 0; f < frames; ++f) {
-      const double xL = inL[i + f];
-      const double xR = inR[i + f];
-      driveL[f] = left.Before(xL);
-      driveR[f] = right.Before(xR);
-    }
+    BeforePass(left, right, inL + i, inR + i, driveL, driveR, frames);
     TDSG::RunStereo(*tdsgL, *tdsgR, driveL, driveR, driveL, driveR, frames);
-    for (int f = 0; f < frames; ++f) {
-      outL[i + f] = left.After(driveL[f], gain);
-      outR[i + f] = right.After(driveR[f], gain);
-    }
+    AfterPass(left, right, driveL, driveR, outL + i, outR + i, frames, gain);
     i += frames;
   }
 
