@@ -87,8 +87,7 @@ struct TDSG {
   }
 
 private:
-  BRINDLEMOOR_INLINE static double Section(OutSection& s, double in, double fb1,
-                                                      double fb2, double ff1)
+  BRINDLEMOOR_INLINE static double Section(OutSection& s, double in, double fb1, double fb2, double ff1)
   {
     const double oldW1 = s.w1;
     const double oldW2 = s.w2;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/DriveConstants.h"
+#include "dsp/Inline.h"
 
 // Second-order section in direct form I, coefficients normalised to a0 = 1:
 //   y[n] = b0 u[n] + b1 u[n-1] + b2 u[n-2] - a1 y[n-1] - a2 y[n-2],  u = x + 1e-20
@@ -21,7 +22,7 @@ struct Biquad {
 
   // One step. Every product and partial sum is rounded on its own, summed from
   // the left: y = (((b0 u + b1 x1) + b2 x2) - a1 y1) - a2 y2.
-  [[gnu::always_inline]] inline double Process(double x)
+  BRINDLEMOOR_INLINE double Process(double x)
   {
     const double u = x + kAntiDenormal;
     const double y = (((b0 * u + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2;
