@@ -11,24 +11,15 @@
 #include <vector>
 
 #include "tests/host/AudioFiles.h"
+#include "tests/host/BuiltProgram.h"
 #include "tests/host/CliRunner.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
 
-#ifndef BRINDLEMOOR_EXE
-#error "BRINDLEMOOR_EXE must name the built executable"
-#endif
-#ifndef BRINDLEMOOR_TEST_COMPONENT
-#error "BRINDLEMOOR_TEST_COMPONENT must name the component bundle"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kExe = BRINDLEMOOR_EXE;
-const std::string kComponent = BRINDLEMOOR_TEST_COMPONENT;
 
 // The arguments of a render against the test bundle.
 std::vector<std::string> Render(std::vector<std::string> args) {

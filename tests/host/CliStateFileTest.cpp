@@ -14,25 +14,16 @@
 
 #include "platform/state/ClassInfo.h"
 #include "tests/host/AudioFiles.h"
+#include "tests/host/BuiltProgram.h"
 #include "tests/host/CliRunner.h"
 #include "tests/support/PlistShapes.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/TempDir.h"
 
-#ifndef BRINDLEMOOR_EXE
-#error "BRINDLEMOOR_EXE must name the built executable"
-#endif
-#ifndef BRINDLEMOOR_TEST_COMPONENT
-#error "BRINDLEMOOR_TEST_COMPONENT must name the component bundle"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace plistshapes;
-
-const std::string kExe = BRINDLEMOOR_EXE;
-const std::string kComponent = BRINDLEMOOR_TEST_COMPONENT;
 
 // A tenth of a second of the stereo test signal, made once.
 const fs::path& Input()
