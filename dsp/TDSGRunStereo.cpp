@@ -5,9 +5,10 @@
 // Each lane of a two-lane SSE2 vector carries one channel (lane 0 left, lane 1
 // right) through exactly the operations of TDSG::Run, in its order and with
 // its operands in the same places (see dsp/Lanes.h), and the branches of the
-// shaper and the clipper become selections by ordered comparisons, which are false for a
-// NaN lane just as the scalar comparisons are; both sides of a selection are
-// computed, and the one the branch would not take is dropped bit for bit.
+// shaper and the clipper become selections by ordered comparisons, which are
+// false for a NaN lane just as the scalar comparisons are; both sides of a
+// selection are computed, and the one the branch would not take is dropped
+// bit for bit.
 
 #include <array>
 #include <cstddef>
@@ -484,10 +485,10 @@ void RunFramesLoop(TDSG& left, TDSG& right, const double* inL, const double* inR
   unsigned g = 0;
   for (int f = 0; f < frames; ++f) {
     UpNumerators(s.upX, c, Add(Mul(gain, Pair(inL[f], inR[f])), Splat(kAntiDenormal)), upNum, eight);
-    // From 9 on, the eight inputs before a frame's first are stuffed ones;
-    // at 8 every frame's inputs take the same local slots.
-    if constexpr (n > 8)
-      for (V& x : s.upX) x = Splat(kAntiDenormal);
+    // From 9 on, the eight inputs before a frame's first are stuffed ones:
+    // the first leaves the ring, where the others already are. At 8 every
+    // frame's inputs take the same local slots.
+    if constexpr (n > 8) s.upX[kSlot<0>] = Splat(kAntiDenormal);
     unsigned k = 0;
     V decimated = r.downLast;
     if (f == 0) {

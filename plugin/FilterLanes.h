@@ -45,10 +45,14 @@ class BiquadLanes {
   void Store() const
   {
     using namespace lanes;
-    left_.y1 = Left(y1_), right_.y1 = Right(y1_);
-    left_.y2 = Left(y2_), right_.y2 = Right(y2_);
-    left_.x1 = Left(x1_), right_.x1 = Right(x1_);
-    left_.x2 = Left(x2_), right_.x2 = Right(x2_);
+    left_.y1 = Left(y1_);
+    right_.y1 = Right(y1_);
+    left_.y2 = Left(y2_);
+    right_.y2 = Right(y2_);
+    left_.x1 = Left(x1_);
+    right_.x1 = Right(x1_);
+    left_.x2 = Left(x2_);
+    right_.x2 = Right(x2_);
   }
 
  private:
