@@ -4,9 +4,9 @@
 #include <plist/plist.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+
+#include "platform/plist/PlistFile.h"
 
 namespace fs = std::filesystem;
 
@@ -76,20 +76,14 @@ bool ReadComponentRegistration(const std::string& bundlePath, ComponentRegistrat
     return false;
   }
   const fs::path plistPath = fs::path(bundlePath) / "Contents" / "Info.plist";
-  std::ifstream in(plistPath, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + plistPath.string();
+  std::string problem;
+  PlistPtr root(ReadPlistFile(plistPath.string(), &problem));
+  const plist_t rootNode = static_cast<plist_t>(root.get());
+  if (!rootNode) {
+    *error = plistPath.string() + " " + problem;
     return false;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty() || bytes.size() > 0x7fffffffu) {
-    *error = plistPath.string() + " is empty or too large";
-    return false;
-  }
-  plist_t rootNode = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &rootNode);
-  PlistPtr root(rootNode);
-  if (!rootNode || plist_get_node_type(rootNode) != PLIST_DICT) {
+  if (plist_get_node_type(rootNode) != PLIST_DICT) {
     *error = plistPath.string() + " is not a property list dictionary";
     return false;
   }

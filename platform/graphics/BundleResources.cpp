@@ -1,13 +1,11 @@
 #include "platform/graphics/BundleResources.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <plist/plist.h>
 #include <vector>
 
 #include "platform/audiounit/ComponentRegistration.h"
+#include "platform/plist/PlistFile.h"
 #include "platform/wdl/WDL_Mutex.h"
 
 namespace fs = std::filesystem;
@@ -49,21 +47,15 @@ const Bundle* OwnBundle(Registry& r) {
 }  // namespace
 
 std::string BundleResources::ReadBundleIdentifier(const std::string& root) {
-  std::ifstream in(fs::path(root) / "Contents" / "Info.plist", std::ios::binary);
-  if (!in) return {};
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.empty() || data.size() > (1u << 24)) return {};
-  plist_t plist = nullptr;
-  plist_from_memory(data.data(), uint32_t(data.size()), &plist);
+  plist_t plist = ReadPlistFile((fs::path(root) / "Contents" / "Info.plist").string());
   if (!plist) return {};
   std::string id;
   if (plist_get_node_type(plist) == PLIST_DICT) {
     plist_t node = plist_dict_get_item(plist, "CFBundleIdentifier");
     if (node && plist_get_node_type(node) == PLIST_STRING) {
-      char* text = nullptr;
-      plist_get_string_val(node, &text);
-      if (text) id = text;
-      std::free(text);
+      uint64_t len = 0;
+      const char* text = plist_get_string_ptr(node, &len);
+      if (text) id.assign(text, static_cast<std::size_t>(len));
     }
   }
   plist_free(plist);

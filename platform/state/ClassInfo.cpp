@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/state/PlistShape.h"
+#include "platform/plist/PlistFile.h"
 
 namespace {
 
@@ -85,24 +85,7 @@ std::string ClassInfoToXml(plist_t dict) {
   return text;
 }
 
-plist_t ClassInfoFromXml(const std::string& text, std::string* problem) {
-  const std::string notAList = "is not a property list";
-  if (text.empty() || text.size() > 0x7fffffffu) {
-    if (problem) *problem = notAList;
-    return nullptr;
-  }
-  // The binary parser and plist_free recurse once per level, and shared
-  // references multiply: the shape is checked before the library sees it.
-  const PlistShape shape = CheckPlistShape(text.data(), text.size());
-  if (shape != PlistShape::kWithinLimits) {
-    if (problem) *problem = PlistShapeProblem(shape);
-    return nullptr;
-  }
-  plist_t node = nullptr;
-  plist_from_memory(text.data(), static_cast<uint32_t>(text.size()), &node);
-  if (!node && problem) *problem = notAList;
-  return node;
-}
+plist_t ClassInfoFromXml(const std::string& text, std::string* problem) { return PlistFromBytes(text, problem); }
 
 bool WriteClassInfoFile(plist_t dict, const std::string& path, std::string* error) {
   const std::string xml = ClassInfoToXml(dict);
@@ -120,24 +103,4 @@ bool WriteClassInfoFile(plist_t dict, const std::string& path, std::string* erro
   return true;
 }
 
-plist_t ReadClassInfoFile(const std::string& path, std::string* problem) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (problem) *problem = "cannot be read";
-    return nullptr;
-  }
-  std::string text;
-  char block[4096];
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    text.append(block, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxClassInfoFileBytes) {
-      if (problem) *problem = "is larger than " + std::to_string(kMaxClassInfoFileBytes >> 20) + " MiB";
-      return nullptr;
-    }
-  }
-  if (in.bad()) {
-    if (problem) *problem = "cannot be read";
-    return nullptr;
-  }
-  return ClassInfoFromXml(text, problem);
-}
+plist_t ReadClassInfoFile(const std::string& path, std::string* problem) { return ReadPlistFile(path, problem); }

@@ -43,17 +43,14 @@ OSStatus ReadClassInfo(plist_t dict, const ClassInfoIdentity& expect, size_t dat
 // XML property-list text of a node; empty on failure.
 std::string ClassInfoToXml(plist_t dict);
 // The node an XML (or binary) property list holds; null when it holds none,
-// or when it nests deeper or holds more values than a state may (PlistShape.h),
-// with what is wrong in *problem, worded to follow a file name ("is not a
-// property list").
+// or when it is larger, nests deeper or holds more than a list may
+// (PlistFile.h), with what is wrong in *problem, worded to follow a file name
+// ("is not a property list").
 plist_t ClassInfoFromXml(const std::string& text, std::string* problem = nullptr);
-
-// A state file is a few hundred bytes; a file larger than this (16 MiB) is
-// refused without reading it whole.
-constexpr std::size_t kMaxClassInfoFileBytes = std::size_t{1} << 24;
 
 // Writes the XML form; on failure returns false and says why in *error.
 bool WriteClassInfoFile(plist_t dict, const std::string& path, std::string* error);
-// Reads a file of either form; on failure returns null with what is wrong in
-// *problem, worded to follow the file's name ("is larger than 16 MiB").
+// Reads a file of either form, as ClassInfoFromXml reads text; on failure
+// returns null with what is wrong in *problem, worded to follow the file's
+// name ("is larger than 16 MiB", "cannot be read: Permission denied").
 plist_t ReadClassInfoFile(const std::string& path, std::string* problem);

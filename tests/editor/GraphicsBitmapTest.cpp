@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/graphics/BundleResources.h"
 #include "platform/graphics/IBitmapControl.h"
@@ -13,6 +14,8 @@
 #include "platform/lice/LICE_PNG.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/EffectParameters.h"
+#include "tests/support/PlistShapes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -140,6 +143,17 @@ TEST(BundleLookup, FolderWithoutIdentifierIsNotRegistered) {
   EXPECT_FALSE(BundleResources::RegisterBundle(dir.Path()));
   WriteBytes((dir / "Contents").string(), {});  // a file where the folder should be
   EXPECT_FALSE(BundleResources::RegisterBundle(dir.Path()));
+}
+
+// An Info.plist nested too deep for the parser is refused unparsed, in either form.
+TEST(BundleLookup, FolderWhoseInfoPlistNestsTooDeepIsNotRegistered) {
+  for (const std::string& plist : {plistshapes::NestedArraysXml(200000), plistshapes::NestedArraysBinary(200000)}) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "Contents");
+    std::ofstream(dir / "Contents" / "Info.plist", std::ios::binary) << plist;
+    EXPECT_EQ(BundleResources::ReadBundleIdentifier(dir.Path()), "");
+    EXPECT_FALSE(BundleResources::RegisterBundle(dir.Path()));
+  }
 }
 
 TEST(BrokenResources, EditorIsBuiltWithoutTheControlsWhoseBitmapsAreMissing) {

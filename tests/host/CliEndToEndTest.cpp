@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "component bundle '{DIR}/none.component' does not exist"},
         ErrorCase{"BundleWithoutRegistration",
                   {"render", "{IN}", "-o", "{DIR}/out.wav", "--component", "{DIR}/empty.component"}, 4,
-                  "cannot load component '{DIR}/empty.component': cannot read {DIR}/empty.component/Contents/Info.plist"},
+                  "cannot load component '{DIR}/empty.component': {DIR}/empty.component/Contents/Info.plist cannot be read: No such file or directory"},
         ErrorCase{"OutputFolderMissing", Render({"{IN}", "-o", "{DIR}/nowhere/out.wav"}), 5,
                   "output file '{DIR}/nowhere/out.wav' cannot be created: No such file or directory"},
         ErrorCase{"OutputIsAFolder", Render({"{IN}", "-o", "{DIR}/empty.component"}), 5,

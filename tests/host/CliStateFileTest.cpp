@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plist/PlistFile.h"
 #include "platform/state/ClassInfo.h"
 #include "tests/host/AudioFiles.h"
 #include "tests/host/BuiltProgram.h"
@@ -189,7 +190,7 @@ TEST(RenderStateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
   TempDir dir;
   const fs::path state = dir / "large.aupreset";
   WriteText(state, "<?xml version=\"1.0\"?>");
-  fs::resize_file(state, kMaxClassInfoFileBytes + 1);
+  fs::resize_file(state, kMaxPlistFileBytes + 1);
   const CliResult r = Render(dir / "out.wav", state);
   EXPECT_EQ(r.exitCode, 6) << r.err;
   EXPECT_EQ(r.err, "brindlemoor: state file '" + state.string() + "' is larger than 16 MiB\n");

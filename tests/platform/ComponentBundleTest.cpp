@@ -6,8 +6,10 @@
 #include <functional>
 #include <regex>
 
+#include "platform/plist/PlistFile.h"
 #include "tests/platform/TestPlugFixture.h"
 #include "tests/support/NameFromWhat.h"
+#include "tests/support/PlistShapes.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/TempDir.h"
 
@@ -27,6 +29,7 @@ public:
   }
 
   fs::path InfoPlist() const { return bundle / "Contents" / "Info.plist"; }
+  void WritePlist(const std::string& bytes) const { std::ofstream(InfoPlist(), std::ios::binary | std::ios::trunc) << bytes; }
   void ReplaceInPlist(const std::string& pattern, const std::string& with) const {
     const std::string text = std::regex_replace(ReadWholeFile(InfoPlist()), std::regex(pattern), with);
     std::ofstream(InfoPlist(), std::ios::trunc) << text;
@@ -53,10 +56,22 @@ struct BrokenCase {
 };
 
 const BrokenCase kBroken[] = {
-    {"missing Info.plist", [](const BrokenBundle& b) { fs::remove(b.InfoPlist()); }, "cannot read"},
+    {"missing Info.plist", [](const BrokenBundle& b) { fs::remove(b.InfoPlist()); }, "Info.plist cannot be read: No such file or directory"},
     {"Info.plist not a property list",
      [](const BrokenBundle& b) { std::ofstream(b.InfoPlist(), std::ios::trunc) << "not a plist"; },
      "not a property list"},
+    {"Info.plist nested 200000 levels",
+     [](const BrokenBundle& b) { b.WritePlist(plistshapes::NestedArraysXml(200000)); },
+     "Info.plist nests values more than 16 levels deep"},
+    {"binary Info.plist nested 200000 levels",
+     [](const BrokenBundle& b) { b.WritePlist(plistshapes::NestedArraysBinary(200000)); },
+     "Info.plist nests values more than 16 levels deep"},
+    {"binary Info.plist of 8 KiB data referred to 65535 times",
+     [](const BrokenBundle& b) { b.WritePlist(plistshapes::SharedPayloadBinary(0x4, 8192, 65535)); },
+     "Info.plist expands to more than 16 MiB of strings and data"},
+    {"Info.plist larger than 16 MiB",
+     [](const BrokenBundle& b) { fs::resize_file(b.InfoPlist(), kMaxPlistFileBytes + 1); },
+     "Info.plist is larger than 16 MiB"},
     {"no bundle identifier", [](const BrokenBundle& b) { b.ReplaceInPlist("CFBundleIdentifier", "Other"); },
      "CFBundleIdentifier"},
     {"no executable name", [](const BrokenBundle& b) { b.ReplaceInPlist("CFBundleExecutable", "Other"); },

@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/plist/PlistFile.h"
+#include "platform/plist/PlistShape.h"
 #include "platform/state/ClassInfo.h"
-#include "platform/state/PlistShape.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/PlistShapes.h"
 #include "tests/support/TempDir.h"
@@ -56,6 +57,17 @@ std::string SharedBinary(std::uint64_t outer, std::uint64_t inner)
                       ArrayObject(std::vector<std::uint64_t>(inner, 2)), TrueObject()});
 }
 
+// The text as UTF-16, little-endian with a byte-order mark.
+std::string Utf16(const std::string& text)
+{
+  std::string out = "\xFF\xFE";
+  for (char c : text) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 std::string Repeat(const std::string& s, int n)
 {
   std::string out;
@@ -99,6 +111,7 @@ const ShapeCase kShapeCases[] = {
      PlistShape::kMalformed},
     {"xml comment never closed", [] { return kXmlHead + "<!-- " + Repeat("<array>", 40); }, PlistShape::kMalformed},
     {"xml tag never closed", [] { return kXmlHead + "<array"; }, PlistShape::kMalformed},
+    {"xml in utf-16", [] { return Utf16(ClassInfoText(false)); }, PlistShape::kMalformed},
     {"text", [] { return std::string("this is not a property list\n"); }, PlistShape::kWithinLimits},
     // Binary
     {"binary class info", [] { return ClassInfoText(true); }, PlistShape::kWithinLimits},
@@ -116,6 +129,20 @@ const ShapeCase kShapeCases[] = {
        return BinaryPlist(objects);
      },
      PlistShape::kTooManyValues},
+    {"binary 16 MiB of data shared", [] { return SharedPayloadBinary(0x4, 4096, 4096); }, PlistShape::kWithinLimits},
+    {"binary 16 MiB and 4 KiB of data shared", [] { return SharedPayloadBinary(0x4, 4096, 4097); },
+     PlistShape::kTooLarge},
+    {"binary 512 MiB of data shared", [] { return SharedPayloadBinary(0x4, 8192, 65535); }, PlistShape::kTooLarge},
+    {"binary 16 MiB and 4 KiB of ascii shared", [] { return SharedPayloadBinary(0x5, 4096, 4097); },
+     PlistShape::kTooLarge},
+    {"binary utf-16 string shared to just under 16 MiB", [] { return SharedPayloadBinary(0x6, 2048, 2730); },
+     PlistShape::kWithinLimits},
+    {"binary utf-16 string shared to just over 16 MiB", [] { return SharedPayloadBinary(0x6, 2048, 2731); },
+     PlistShape::kTooLarge},
+    {"binary data longer than the file", [] { return BinaryPlist({{ContainerHead(0x4, 1000), {}}}); },
+     PlistShape::kMalformed},
+    {"binary utf-16 string longer than the file",
+     [] { return BinaryPlist({{ContainerHead(0x6, 20) + std::string(30, 'a'), {}}}); }, PlistShape::kMalformed},
     {"binary too short", [] { return std::string("bplist00") + std::string(20, '\0'); }, PlistShape::kMalformed},
     {"binary top beyond the objects", [] { return BinaryPlist({TrueObject()}, 1); }, PlistShape::kMalformed},
     {"binary reference beyond the objects", [] { return BinaryPlist({ArrayObject({1})}); }, PlistShape::kMalformed},
@@ -167,6 +194,9 @@ const ProblemCase kProblemCases[] = {
     {"deep xml", [] { return NestedArraysXml(1000000); }, "nests values more than 16 levels deep"},
     {"deep binary", [] { return NestedArraysBinary(1000000); }, "nests values more than 16 levels deep"},
     {"shared binary", [] { return SharedBinary(256, 256); }, "holds more than 65536 values"},
+    {"shared data", [] { return SharedPayloadBinary(0x4, 8192, 65535); },
+     "expands to more than 16 MiB of strings and data"},
+    {"utf-16 xml", [] { return Utf16(ClassInfoText(false)); }, "is not a property list"},
     {"malformed binary", [] { return BinaryPlist({ArrayObject({1})}); }, "is not a property list"},
     {"text", [] { return std::string("this is not a property list\n"); }, "is not a property list"},
 };
@@ -199,9 +229,13 @@ TEST(StateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
   TempDir dir;
   const std::string path = (dir / "large.aupreset").string();
   std::ofstream(path, std::ios::binary) << ClassInfoText(false);
-  std::filesystem::resize_file(path, kMaxClassInfoFileBytes + 1);
+  std::filesystem::resize_file(path, kMaxPlistFileBytes + 1);
   std::string problem;
   EXPECT_EQ(ReadClassInfoFile(path, &problem), nullptr);
+  EXPECT_EQ(problem, "is larger than 16 MiB");
+
+  problem.clear();
+  EXPECT_EQ(ClassInfoFromXml(std::string(kMaxPlistFileBytes + 1, ' '), &problem), nullptr);
   EXPECT_EQ(problem, "is larger than 16 MiB");
 }
 

@@ -39,7 +39,8 @@ struct BinaryObject {
   std::vector<std::uint64_t> refs;
 };
 
-// Marker and count of an array (0xA) or dictionary (0xD) with `count` entries.
+// Marker and count of an object of kind `kind` (0xA array, 0xD dictionary, 0x4
+// data, 0x5 or 0x6 string) with `count` entries, bytes or units.
 inline std::string ContainerHead(unsigned kind, std::uint64_t count)
 {
   std::string head;
@@ -84,6 +85,24 @@ inline std::string BinaryPlist(const std::vector<BinaryObject>& objects, std::ui
   PutBigEndian(&out, top, 8);
   PutBigEndian(&out, table, 8);
   return out;
+}
+
+// Data (0x4), an ASCII string (0x5) or a UTF-16 string (0x6) of `count` bytes or
+// units, each unit `unit`.
+inline BinaryObject PayloadObject(unsigned kind, std::uint64_t count, const std::string& unit)
+{
+  std::string head = ContainerHead(kind, count);
+  head.reserve(head.size() + count * unit.size());
+  for (std::uint64_t i = 0; i < count; ++i) head += unit;
+  return {std::move(head), {}};
+}
+
+// An array of `references` references to one object of `count` bytes or units:
+// the parser builds a copy of the object for every reference.
+inline std::string SharedPayloadBinary(unsigned kind, std::uint64_t count, std::uint64_t references)
+{
+  const std::string unit = kind == 0x6 ? std::string("\0a", 2) : std::string("a");
+  return BinaryPlist({ArrayObject(std::vector<std::uint64_t>(references, 1)), PayloadObject(kind, count, unit)});
 }
 
 // `levels` arrays, each holding the next, the innermost empty, in binary form;

@@ -1,8 +1,7 @@
-#include "platform/state/PlistShape.h"
+#include "platform/plist/PlistShape.h"
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include <plist/plist.h>
 
@@ -16,6 +15,8 @@ namespace {
 // construct to end at two different places (a quoted '>' inside a tag or a
 // declaration, an internal DTD subset), the list is refused as malformed, so
 // that nothing the parser reads as elements can be hidden from this count.
+// XML text holds no NUL byte; text that does is not a list the parser reads
+// (UTF-16, for one, where every end tag would be counted as a start tag).
 
 class XmlScan {
  public:
@@ -23,6 +24,7 @@ class XmlScan {
 
   PlistShape Run()
   {
+    if (std::memchr(p_, '\0', n_)) return PlistShape::kMalformed;
     int depth = 0;
     std::size_t values = 0;
     std::size_t i = 0;
@@ -99,10 +101,12 @@ class XmlScan {
 // The trailer (last 32 bytes) gives the sizes of offsets and object references,
 // the number of objects, the top object and where the offset table starts.
 // Arrays and sets (markers 0xAn and 0xCn) hold n object references, dictionaries
-// (0xDn) n key references followed by n value references; a count of 15 or more
-// is written as 0xF followed by an integer object. The walk below follows every
-// reference from the top object, with its own stack, counting each object as
-// often as it is referred to.
+// (0xDn) n key references followed by n value references; data (0x4n) holds n
+// bytes, a string n ASCII bytes (0x5n) or n UTF-16 units (0x6n). A count of 15
+// or more is written as 0xF followed by an integer object. The walk below
+// follows every reference from the top object, depth first, counting each
+// object and its bytes as often as it is referred to. It keeps one entry per
+// open container, so its memory is bounded by the depth limit.
 
 class BinaryScan {
  public:
@@ -125,37 +129,48 @@ class BinaryScan {
     objects_ = objects;
     table_ = table;
 
-    struct Pending {
-      std::uint64_t object;
-      int depth;
+    // The containers being walked, outermost first: where the next reference
+    // lies and how many are left. An object at level L is held in open[L - 2].
+    struct Open {
+      std::uint64_t next;
+      std::uint64_t left;
     };
-    std::vector<Pending> stack{{top, 1}};
-    std::size_t values = 0;
-    while (!stack.empty()) {
-      const Pending item = stack.back();
-      stack.pop_back();
-      ++values;
+    Open open[kMaxPlistDepth];
+    int depth = 0;  // containers open
+    std::size_t values = 0, bytes = 0;
+    std::uint64_t object = top;
+    for (;;) {
+      if (++values > kMaxPlistValues) return PlistShape::kTooManyValues;
       std::uint64_t offset = 0;
-      if (!ObjectOffset(item.object, &offset)) return PlistShape::kMalformed;
-      const unsigned marker = p_[offset];
-      const unsigned kind = marker >> 4;
-      if (kind != 0xA && kind != 0xC && kind != 0xD) continue;
-      std::uint64_t count = 0, refs = 0;
-      if (!ContainerCount(offset, &count, &refs)) return PlistShape::kMalformed;
-      const std::uint64_t perEntry = kind == 0xD ? 2 : 1;  // a key and a value, or a value
-      if (count > (objectsEnd_ - refs) / refSize_ / perEntry) return PlistShape::kMalformed;
-      const std::uint64_t children = count * perEntry;
-      if (children == 0) continue;
-      if (item.depth + 1 > kMaxPlistDepth) return PlistShape::kTooDeep;
-      // Every value counted so far or waiting on the stack counts once.
-      if (children > kMaxPlistValues - values - stack.size()) return PlistShape::kTooManyValues;
-      for (std::uint64_t c = 0; c < children; ++c) {
-        const std::uint64_t ref = BigEndian(p_ + refs + c * refSize_, refSize_);
-        if (ref >= objects_) return PlistShape::kMalformed;
-        stack.push_back({ref, item.depth + 1});
+      if (!ObjectOffset(object, &offset)) return PlistShape::kMalformed;
+      const unsigned kind = p_[offset] >> 4;
+      if (kind == 0x4 || kind == 0x5 || kind == 0x6) {
+        std::uint64_t count = 0, start = 0;
+        if (!Count(offset, &count, &start)) return PlistShape::kMalformed;
+        const std::uint64_t stored = kind == 0x6 ? 2 : 1;  // bytes per unit in the file
+        if (count > (objectsEnd_ - start) / stored) return PlistShape::kMalformed;
+        const std::uint64_t parsed = kind == 0x6 ? 3 : 1;  // bytes per unit once parsed, at most
+        if (count * parsed > kMaxPlistBytes - bytes) return PlistShape::kTooLarge;
+        bytes += static_cast<std::size_t>(count * parsed);
+      } else if (kind == 0xA || kind == 0xC || kind == 0xD) {
+        std::uint64_t count = 0, refs = 0;
+        if (!Count(offset, &count, &refs)) return PlistShape::kMalformed;
+        const std::uint64_t perEntry = kind == 0xD ? 2 : 1;  // a key and a value, or a value
+        if (count > (objectsEnd_ - refs) / refSize_ / perEntry) return PlistShape::kMalformed;
+        if (count > 0) {
+          // What it holds lies at level depth + 2.
+          if (depth + 2 > kMaxPlistDepth) return PlistShape::kTooDeep;
+          open[depth++] = {refs, count * perEntry};
+        }
       }
+      while (depth > 0 && open[depth - 1].left == 0) --depth;
+      if (depth == 0) return PlistShape::kWithinLimits;
+      Open& holder = open[depth - 1];
+      object = BigEndian(p_ + holder.next, refSize_);
+      if (object >= objects_) return PlistShape::kMalformed;
+      holder.next += refSize_;
+      --holder.left;
     }
-    return PlistShape::kWithinLimits;
   }
 
  private:
@@ -175,13 +190,14 @@ class BinaryScan {
     return true;
   }
 
-  // The count of the container at `offset` and where its references start.
-  bool ContainerCount(std::uint64_t offset, std::uint64_t* count, std::uint64_t* refs) const
+  // The count of the object at `offset` (entries, bytes or units) and where
+  // what it counts starts.
+  bool Count(std::uint64_t offset, std::uint64_t* count, std::uint64_t* start) const
   {
     const unsigned low = p_[offset] & 0xF;
     if (low != 0xF) {
       *count = low;
-      *refs = offset + 1;
+      *start = offset + 1;
       return true;
     }
     // 0xF: the count follows as an integer object of 1, 2, 4 or 8 bytes.
@@ -191,7 +207,7 @@ class BinaryScan {
     const unsigned size = 1u << (intMarker & 0xF);
     if (size > objectsEnd_ - (offset + 2)) return false;
     *count = BigEndian(p_ + offset + 2, size);
-    *refs = offset + 2 + size;
+    *start = offset + 2 + size;
     return true;
   }
 
@@ -219,6 +235,8 @@ std::string PlistShapeProblem(PlistShape shape)
   switch (shape) {
     case PlistShape::kTooDeep: return "nests values more than " + std::to_string(kMaxPlistDepth) + " levels deep";
     case PlistShape::kTooManyValues: return "holds more than " + std::to_string(kMaxPlistValues) + " values";
+    case PlistShape::kTooLarge:
+      return "expands to more than " + std::to_string(kMaxPlistBytes >> 20) + " MiB of strings and data";
     case PlistShape::kMalformed: return "is not a property list";
     case PlistShape::kWithinLimits: break;
   }

@@ -4,27 +4,36 @@
 // and plist_free on a list of either form), and builds each value a binary
 // list refers to as often as it is referred to: a file nested a million levels
 // deep overflows the stack, and a few hundred bytes of shared references
-// expand to billions of values. Files are checked here, by loops with no
-// recursion, before the parser sees them.
+// expand to billions of values, or a few kilobytes to gigabytes of data.
+// Files are checked here, by loops with no recursion and in memory that does
+// not grow with the file, before the parser sees them.
 
 #include <cstddef>
 #include <string>
 
-// The most levels of nesting a state may have: the top value is level 1 and
+// The most levels of nesting a list may have: the top value is level 1 and
 // each array or dictionary adds a level for what it holds (a saved state needs
 // two). In XML the <plist> element around the top value is not counted.
 constexpr int kMaxPlistDepth = 16;
 
-// The most values a state may hold, keys included: in XML every element, in a
+// The most values a list may hold, keys included: in XML every element, in a
 // binary list every object each time it is referred to.
 constexpr std::size_t kMaxPlistValues = 65536;
+
+// The most bytes of strings and data a binary list may expand to (16 MiB),
+// counting a value once for every reference to it, a UTF-16 string at three
+// bytes per unit. An XML list holds each value once, in at least as many bytes
+// as it expands to, so the bound on its size bounds it.
+constexpr std::size_t kMaxPlistBytes = std::size_t{1} << 24;
 
 enum class PlistShape {
   kWithinLimits,   // the parser may be given it (it may still find the list malformed)
   kTooDeep,        // nested deeper than kMaxPlistDepth levels
   kTooManyValues,  // more than kMaxPlistValues values
+  kTooLarge,       // strings and data of more than kMaxPlistBytes once parsed
   kMalformed,      // a binary list whose structure cannot be followed, or XML markup
-                   // that is never closed or that readers could end in two places
+                   // that is never closed, that readers could end in two places,
+                   // or that holds a NUL byte (UTF-16 text, for one)
 };
 
 // The shape of the XML or binary property list in bytes[0, size). A binary list

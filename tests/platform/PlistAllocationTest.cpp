@@ -1,0 +1,36 @@
+// What reading a property list costs in memory: a file that refers to one
+// value many times is refused before the parser builds a copy for each
+// reference, so a few hundred kilobytes never become gigabytes.
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/plist/PlistFile.h"
+#include "tests/support/CountingMalloc.h"
+#include "tests/support/PlistShapes.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(PlistAllocation, SharedDataIsRefusedInMemoryNearTheFilesSize)
+{
+  // 8 KiB of data referred to 65535 times: 512 MiB if parsed.
+  const std::string bytes = plistshapes::SharedPayloadBinary(0x4, 8192, 65535);
+  TempDir dir;
+  const std::string path = (dir / "shared.plist").string();
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  std::string problem;
+  const counting_malloc::PeakAbove peak;
+  const plist_t list = ReadPlistFile(path, &problem);
+  const std::size_t used = peak.Bytes();
+
+  EXPECT_EQ(list, nullptr);
+  if (list) plist_free(list);
+  EXPECT_EQ(problem, "expands to more than 16 MiB of strings and data");
+  EXPECT_LT(used, 2 * bytes.size()) << "file of " << bytes.size() << " bytes";
+}
+
+}  // namespace
