@@ -10,13 +10,16 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // as many links as the kernel follows in one name
 
-// The name made absolute, "." and ".." resolved through the folders that exist.
+// The name made absolute, links, "." and ".." resolved through the folders
+// that exist, and "." and ".." resolved lexically in the rest. The name is made
+// absolute first: weakly_canonical leaves a relative name relative when none of
+// its leading parts exists, and "n.wav" would then differ from "./n.wav".
 std::filesystem::path Normal(const std::filesystem::path& name) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(name, ec);
-  if (!ec) return p;
-  p = std::filesystem::absolute(name, ec);
-  return ec ? name.lexically_normal() : p.lexically_normal();
+  const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
+  if (ec) return name.lexically_normal();
+  std::filesystem::path p = std::filesystem::weakly_canonical(absolute, ec);
+  return ec ? absolute.lexically_normal() : p;
 }
 
 }  // namespace

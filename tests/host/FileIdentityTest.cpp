@@ -22,7 +22,21 @@ void MakeFiles(const TempDir& dir) {
   fs::create_symlink("file", dir / "link");
   fs::create_symlink("../link", dir / "sub/link2");
   fs::create_symlink("../new", dir / "sub/dangling");
+  fs::create_symlink("t", dir / "l1");
+  fs::create_symlink("./t", dir / "l2");
 }
+
+// For its life, the working folder is `to`; the one before is put back at the end.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& to) : mBefore(fs::current_path()) { fs::current_path(to); }
+  ~WorkingFolder() { fs::current_path(mBefore); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path mBefore;
+};
 
 struct SameFileCase {
   const char* what;
@@ -38,10 +52,16 @@ class SameFileTest : public ::testing::TestWithParam<SameFileCase> {
   TempDir dir;
 };
 
+// Each pair is asked as absolute names, as names relative to the working
+// folder, and as one of each.
 TEST_P(SameFileTest, TellsWhetherTwoNamesLeadToOneFile) {
   const SameFileCase& c = GetParam();
   EXPECT_EQ(bmhost::SameFile(dir / c.a, dir / c.b), c.same);
   EXPECT_EQ(bmhost::SameFile(dir / c.b, dir / c.a), c.same);
+  const WorkingFolder in(dir.Path());
+  EXPECT_EQ(bmhost::SameFile(c.a, c.b), c.same) << "relative";
+  EXPECT_EQ(bmhost::SameFile(c.a, dir / c.b), c.same) << "relative and absolute";
+  EXPECT_EQ(bmhost::SameFile(dir / c.a, c.b), c.same) << "absolute and relative";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{"Link", "file", "link", true},
                       SameFileCase{"ChainOfLinksInAnotherFolder", "file", "sub/link2", true},
                       SameFileCase{"NewNameSpelledTwoWays", "new", "sub/../new", true},
+                      SameFileCase{"NewNameAndDotSlash", "new", "./new", true},
                       SameFileCase{"LinkToNothingAndTheNameItLeadsTo", "sub/dangling", "new", true},
+                      SameFileCase{"TwoLinksToNothingSpelledTwoWays", "l1", "l2", true},
                       SameFileCase{"AnotherFile", "file", "other", false},
                       SameFileCase{"LinkAndAnotherFile", "link", "other", false},
                       SameFileCase{"FileAndANewName", "file", "new", false},
