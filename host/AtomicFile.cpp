@@ -152,7 +152,8 @@ void AtomicFile::CopySpoolToTarget() {
   }
 }
 
-void AtomicFile::Commit() {
+void AtomicFile::Finish() {
+  if (mFinished) return;
   if (mKind == Kind::kSpooled) {
     CopySpoolToTarget();
     const int fd = mStreamFd;
@@ -165,9 +166,23 @@ void AtomicFile::Commit() {
     mFd = -1;
     if (close(fd) != 0) Fail("cannot be written", errno);
   }
+  mFinished = true;
+}
+
+void AtomicFile::Commit() {
+  Finish();
   if (mKind == Kind::kReplaced && rename(mTempPath.c_str(), mTarget.c_str()) != 0)
     Fail("cannot be replaced", errno);
   mCommitted = true;
+}
+
+void CommitTogether(std::initializer_list<AtomicFile*> files) {
+  for (AtomicFile* f : files)
+    if (f && f->Replaces()) f->Finish();
+  for (AtomicFile* f : files)
+    if (f) f->Finish();
+  for (AtomicFile* f : files)
+    if (f) f->Commit();
 }
 
 void AtomicFile::Fail(const std::string& what, int err) const {

@@ -20,6 +20,7 @@
 // Nothing reaches it when Commit() is never reached.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -46,10 +47,19 @@ class AtomicFile {
   // Writes all of text; throws HostError(kOutput) on failure.
   void Write(std::string_view text);
 
-  // Completes the file: renames the temporary file over the target, or hands the
-  // spooled content to the FIFO or terminal, or closes the device.
+  // Everything Commit() does but the rename into place: the temporary file or
+  // the device is flushed and closed, or the spooled content is handed to the
+  // FIFO or terminal. Throws HostError(kOutput) on failure; nothing has been
+  // replaced then. Does nothing the second time.
+  void Finish();
+
+  // Completes the file: Finish(), then renames the temporary file over the target.
   // Throws HostError(kOutput) on failure; a target that is replaced is then untouched.
   void Commit();
+
+  // True when the file takes its place by a rename at Commit(), false when it
+  // is written where it stands.
+  bool Replaces() const { return mKind == Kind::kReplaced; }
 
  private:
   enum class Kind {
@@ -69,8 +79,16 @@ class AtomicFile {
   Kind mKind = Kind::kReplaced;
   int mFd = -1;                        // descriptor written to, or -1
   int mStreamFd = -1;                  // the FIFO or terminal (kSpooled), or -1
+  bool mFinished = false;              // flushed and closed, or handed to the stream
   bool mCommitted = false;             // complete; nothing to clean up
 };
+
+// Commits several files (null entries are skipped) so that no file replaces
+// what stood under its name unless every one of them could be written: the
+// temporary files are flushed first, then the streams get their content (a
+// FIFO whose reader has gone fails here), and only then are the temporary
+// files renamed into place. Throws HostError(kOutput) as Commit() does.
+void CommitTogether(std::initializer_list<AtomicFile*> files);
 
 // Writes text to path through an AtomicFile.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view text);

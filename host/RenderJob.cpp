@@ -143,8 +143,8 @@ RenderSummary RunRender(const RenderOptions& o) {
   summary.frames = done;
   progress.Clear();
 
-  // The state file is written before either file takes its place, so that a
-  // failure leaves both as they were.
+  // Both files are complete before either takes its place, so that a failure
+  // leaves both as they were.
   if (stateFile) stateFile->Write(StateXml(host));
 
   if (const ParamEntry* quality = table.TryFind("QUALITY")) {
@@ -152,8 +152,7 @@ RenderSummary RunRender(const RenderOptions& o) {
     summary.factor = OversamplingFactor(rate, summary.quality, o.offline);
   }
 
-  outFile.Commit();
-  if (stateFile) stateFile->Commit();
+  CommitTogether({&outFile, stateFile.get()});
   return summary;
 }
 

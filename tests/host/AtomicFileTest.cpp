@@ -230,6 +230,40 @@ TEST(AtomicFile, LinkToAFifoWritesTheFifoAndKeepsTheLink) {
   EXPECT_EQ(dir.Count(), 2u);
 }
 
+// Several files: none replaced unless every one could be written.
+
+TEST(CommitTogether, StreamThatFailsLeavesTheFileToBeReplacedAsItWas) {
+  TempDir dir;
+  bmhost::WriteFileAtomically(dir / "out", "before");
+  FifoReader leaver(dir / "fifo", FifoReader::Reads::kNothing);
+  {
+    bmhost::AtomicFile out(dir / "out");
+    bmhost::AtomicFile stream(leaver.Path());
+    out.Write("after");
+    stream.Write("state");
+    leaver.Take();  // the reader has come and gone
+    const IgnoredSignal pipe(SIGPIPE);
+    EXPECT_THROW(bmhost::CommitTogether({&out, &stream}), bmhost::HostError);
+  }
+  EXPECT_EQ(ReadWholeFile(dir / "out"), "before");
+  EXPECT_EQ(dir.Count(), 2u);
+}
+
+TEST(CommitTogether, EveryFileTakesItsPlace) {
+  TempDir dir;
+  FifoReader reader(dir / "fifo");
+  {
+    bmhost::AtomicFile out(dir / "out");
+    bmhost::AtomicFile stream(reader.Path());
+    out.Write("audio");
+    stream.Write("state");
+    bmhost::CommitTogether({&out, nullptr, &stream});
+  }
+  EXPECT_EQ(ReadWholeFile(dir / "out"), "audio");
+  EXPECT_EQ(reader.Take(), "state");
+  EXPECT_EQ(dir.Count(), 2u);
+}
+
 TEST(AtomicFile, NullDeviceTakesTheContentAndStaysADevice) {
   TempDir dir;
   std::string why;

@@ -274,6 +274,19 @@ TEST_F(RenderToSpecialFile, FifoWhoseReaderLeavesIsAnOutputError) {
   EXPECT_TRUE(IsFifo(dir / "fifo"));
 }
 
+TEST_F(RenderToSpecialFile, SavedStateToAFifoWhoseReaderLeavesReplacesNoOutput) {
+  WriteText(dir / "out.wav", "previous output");
+  FifoReader leaver(dir / "fifo", FifoReader::Reads::kNothing);
+  const CliResult r =
+      RunCli(kExe, Render({In(), "-o", (dir / "out.wav").string(), "--save-state", (dir / "fifo").string()}));
+  leaver.Take();
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.err, "brindlemoor: output file '" + (dir / "fifo").string() + "' cannot be written: Broken pipe\n");
+  const std::string out = ReadWholeFile(dir / "out.wav");
+  EXPECT_TRUE(out == "previous output") << "out.wav replaced by " << out.size() << " bytes";
+  EXPECT_EQ(dir.Count(), 6u);  // in.wav, a, b, reference.wav, out.wav, fifo: no temporary file left
+}
+
 TEST_F(RenderToSpecialFile, NullDeviceTakesTheRenderAndStaysADevice) {
   std::string why;
   const fs::path null = SafeDevice(dir, kNullDevice, &why);

@@ -4,6 +4,7 @@
 // replace, whatever it does.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,6 +19,25 @@
 #include <thread>
 
 #include "tests/support/TempDir.h"
+
+// For its life, the signal is ignored, as the command-line host ignores
+// SIGPIPE: a write to a FIFO whose reader has gone then fails with EPIPE
+// instead of ending the process. The action before is put back at the end.
+class IgnoredSignal {
+ public:
+  explicit IgnoredSignal(int signal) : mSignal(signal) {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(mSignal, &ignore, &mBefore);
+  }
+  ~IgnoredSignal() { sigaction(mSignal, &mBefore, nullptr); }
+  IgnoredSignal(const IgnoredSignal&) = delete;
+  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+
+ private:
+  int mSignal;
+  struct sigaction mBefore {};
+};
 
 // A FIFO and a thread that reads everything written to it, from the moment a
 // writer opens it until the last writer closes it (or, told to, one that
