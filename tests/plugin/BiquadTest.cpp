@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/plugin/BiquadBits.h"
 #include "tests/plugin/BiquadResponse.h"
 #include "tests/support/SameBits.h"
 
@@ -161,11 +162,7 @@ TEST_P(BiquadExactCoefficients, MatchToTheBit)
   const ExactRow& row = GetParam();
   Biquad q;
   row.design(q);
-  EXPECT_TRUE(SameBits(q.b0, row.b0)) << q.b0;
-  EXPECT_TRUE(SameBits(q.b1, row.b1)) << q.b1;
-  EXPECT_TRUE(SameBits(q.b2, row.b2)) << q.b2;
-  EXPECT_TRUE(SameBits(q.a1, row.a1)) << q.a1;
-  EXPECT_TRUE(SameBits(q.a2, row.a2)) << q.a2;
+  EXPECT_TRUE(biquadtest::SameCoefficients(q, Biquad{row.b0, row.b1, row.b2, row.a1, row.a2}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, BiquadExactCoefficients, ::testing::ValuesIn(kExactRows),

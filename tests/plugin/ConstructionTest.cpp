@@ -122,7 +122,7 @@ TEST(Construction, BassOnePolesHaveTheStartingCornerAndEmptyState)
   PlugPtr plug = MakeBrindlemoor();
   for (const OnePole* b : {plug->bassL.get(), plug->bassR.get()}) {
     // exp(138.5786437626905 Hz * -2 pi / 44100 Hz), to the last bit.
-    EXPECT_TRUE(SameBits(b->c, 0.9804495273862179)) << b->c;
+    EXPECT_TRUE(SameBits(b->c, 0.9804495273862179)) << Bits(b->c);
     EXPECT_EQ(b->x1, 0.0);
     EXPECT_EQ(b->y1, 0.0);
   }

@@ -110,13 +110,13 @@ TEST_P(GoldenRender, ChainMatchesTheIndependentRenderBitForBit)
     ASSERT_EQ(plug->N, r.N) << "at frame " << start;
   }
 
+  // The first five frames that differ, with each channel that differs there.
   int wrong = 0;
   for (std::size_t i = 0; i < frames && wrong < 5; ++i) {
-    if (!SameBits(outL[i], r.outL[i]) || !SameBits(outR[i], r.outR[i])) {
-      ADD_FAILURE() << "frame " << i << ": got " << outL[i] << ", " << outR[i] << " expected " << r.outL[i] << ", "
-                    << r.outR[i];
-      ++wrong;
-    }
+    const bool sameL = SameBits(outL[i], r.outL[i]), sameR = SameBits(outR[i], r.outR[i]);
+    if (!sameL) ADD_FAILURE() << "frame " << i << ", outL: got " << Bits(outL[i]) << ", expected " << Bits(r.outL[i]);
+    if (!sameR) ADD_FAILURE() << "frame " << i << ", outR: got " << Bits(outR[i]) << ", expected " << Bits(r.outR[i]);
+    if (!sameL || !sameR) ++wrong;
   }
 }
 

@@ -144,7 +144,7 @@ TEST(ParamChange, BassSetsBothOnePolesAndKeepsTheirState)
   const double yL = plug->bassL->y1, yR = plug->bassR->y1;
   ChangeParam(*plug, Brindlemoor::kBass, 2.0);
   // exp(190.5572809000084 Hz * -2 pi / 44100 Hz), to the last bit.
-  EXPECT_TRUE(SameBits(plug->bassL->c, 0.9732154312892783)) << plug->bassL->c;
+  EXPECT_TRUE(SameBits(plug->bassL->c, 0.9732154312892783)) << Bits(plug->bassL->c);
   EXPECT_TRUE(SameBits(plug->bassL->c, plug->bassR->c));
   EXPECT_TRUE(SameBits(plug->bassL->y1, yL));
   EXPECT_TRUE(SameBits(plug->bassR->y1, yR));

@@ -3,14 +3,17 @@
 // and rate changes the way the framework makes them, and block runners.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "plugin/Brindlemoor.h"
+#include "tests/plugin/BiquadBits.h"
 #include "tests/support/SameBits.h"
 
 namespace plugtest {
@@ -68,35 +71,44 @@ inline void Warm(Brindlemoor& plug)
   for (int b = 0; b < 4; ++b) RunBlock(plug, Tone(64, 0.5, 0.013, b * 64), Tone(64, 0.3, 0.021, b * 64), outL, outR);
 }
 
-inline bool SameBiquad(const Biquad& a, const Biquad& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using biquadtest::SameBiquad;
+using biquadtest::SameCoefficients;
+using biquadtest::SameHistory;
+using biquadtest::Verdict;
 
 // The section's coefficients are these, to the last bit.
 inline ::testing::AssertionResult HasCoefficients(const Biquad& q, double b0, double b1, double b2, double a1,
                                                   double a2)
 {
-  if (SameBits(q.b0, b0) && SameBits(q.b1, b1) && SameBits(q.b2, b2) && SameBits(q.a1, a1) && SameBits(q.a2, a2))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "coefficients " << Bits(q.b0) << ", " << Bits(q.b1) << ", " << Bits(q.b2)
-                                       << ", " << Bits(q.a1) << ", " << Bits(q.a2);
+  return SameCoefficients(q, Biquad{b0, b1, b2, a1, a2});
 }
 
-inline bool SameCoefficients(const Biquad& a, const Biquad& b)
+// a, b, both rings and pos are the whole record; padding follows pos.
+static_assert(offsetof(OverG, pos) == 27 * sizeof(double) && sizeof(OverG) == 28 * sizeof(double));
+
+// Field by field, to the last bit, so the padding after pos plays no part.
+inline ::testing::AssertionResult SameOverG(const OverG& x, const OverG& y)
 {
-  return SameBits(a.b0, b.b0) && SameBits(a.b1, b.b1) && SameBits(a.b2, b.b2) && SameBits(a.a1, b.a1) &&
-         SameBits(a.a2, b.a2);
+  BitsDiff d;
+  for (int i = 0; i < 7; ++i) d.Compare("a[" + std::to_string(i) + "]", x.a[i], y.a[i]);
+  for (int i = 0; i < 4; ++i) d.Compare("b[" + std::to_string(i) + "]", x.b[i], y.b[i]);
+  for (int i = 0; i < 8; ++i) d.Compare("xHist[" + std::to_string(i) + "]", x.xHist[i], y.xHist[i]);
+  for (int i = 0; i < 8; ++i) d.Compare("yHist[" + std::to_string(i) + "]", x.yHist[i], y.yHist[i]);
+  d.Compare("pos", x.pos, y.pos);
+  return Verdict(d);
 }
 
-inline bool SameHistory(const Biquad& a, const Biquad& b)
-{
-  return SameBits(a.y1, b.y1) && SameBits(a.y2, b.y2) && SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2);
-}
+static_assert(sizeof(OutSection) == 4 * sizeof(double));
 
-// Field by field: the record has padding after pos.
-inline bool SameOverG(const OverG& a, const OverG& b)
+// Every field, to the last bit.
+inline ::testing::AssertionResult SameOutSection(const OutSection& x, const OutSection& y)
 {
-  return std::memcmp(a.a, b.a, sizeof a.a) == 0 && std::memcmp(a.b, b.b, sizeof a.b) == 0 &&
-         std::memcmp(a.xHist, b.xHist, sizeof a.xHist) == 0 && std::memcmp(a.yHist, b.yHist, sizeof a.yHist) == 0 &&
-         a.pos == b.pos;
+  BitsDiff d;
+  d.Compare("w0", x.w0, y.w0);
+  d.Compare("w1", x.w1, y.w1);
+  d.Compare("w2", x.w2, y.w2);
+  d.Compare("spare", x.spare, y.spare);
+  return Verdict(d);
 }
 
 inline bool OverGCleared(const OverG& g)
@@ -112,6 +124,10 @@ inline std::vector<const Biquad*> Biquads(const Brindlemoor& p)
   return {p.preShelfL.get(), p.hiCutL.get(), p.loCutL.get(), p.midL.get(), p.trebleL.get(),
           p.preShelfR.get(), p.hiCutR.get(), p.loCutR.get(), p.midR.get(), p.trebleR.get()};
 }
+
+// The members that Biquads returns, in its order.
+inline const char* const kBiquadNames[] = {"preShelfL", "hiCutL", "loCutL", "midL", "trebleL",
+                                           "preShelfR", "hiCutR", "loCutR", "midR", "trebleR"};
 
 // Every filter and drive-stage state that block processing advances, taken
 // from an instance, for comparing two moments or two instances bit for bit.
@@ -134,18 +150,28 @@ struct ChainState {
   }
 
   // Success when every value equals o's to the last bit; otherwise names the
-  // first part that differs.
+  // first part that differs, and in it every field that differs with both
+  // values' bits.
   ::testing::AssertionResult Matches(const ChainState& o) const
   {
     for (size_t i = 0; i < biquads.size(); ++i)
-      if (!SameBiquad(biquads[i], o.biquads[i])) return ::testing::AssertionFailure() << "Biquad " << i;
-    if (!SameBits(bassL, o.bassL) || !SameBits(bassR, o.bassR)) return ::testing::AssertionFailure() << "BASS state";
+      if (const ::testing::AssertionResult same = SameBiquad(biquads[i], o.biquads[i]); !same)
+        return ::testing::AssertionFailure() << "Biquad " << i << " (" << kBiquadNames[i] << ") " << same.message();
+    BitsDiff bass;
+    bass.Compare("L", bassL, o.bassL);
+    bass.Compare("R", bassR, o.bassR);
+    if (!bass.Same()) return ::testing::AssertionFailure() << "BASS state " << bass.Text();
+    static const char* const overGNames[] = {"up L", "down L", "up R", "down R"};
     for (size_t i = 0; i < overG.size(); ++i)
-      if (!SameOverG(overG[i], o.overG[i])) return ::testing::AssertionFailure() << "OverG " << i;
-    if (!SameBits(dcL, o.dcL) || !SameBits(dcR, o.dcR)) return ::testing::AssertionFailure() << "dc state";
+      if (const ::testing::AssertionResult same = SameOverG(overG[i], o.overG[i]); !same)
+        return ::testing::AssertionFailure() << "OverG " << i << " (" << overGNames[i] << ") " << same.message();
+    BitsDiff dc;
+    dc.Compare("L", dcL, o.dcL);
+    dc.Compare("R", dcR, o.dcR);
+    if (!dc.Same()) return ::testing::AssertionFailure() << "dc state " << dc.Text();
     for (size_t i = 0; i < outState.size(); ++i)
-      if (std::memcmp(&outState[i], &o.outState[i], sizeof(OutSection)) != 0)
-        return ::testing::AssertionFailure() << "output low-pass section " << i;
+      if (const ::testing::AssertionResult same = SameOutSection(outState[i], o.outState[i]); !same)
+        return ::testing::AssertionFailure() << "output low-pass section " << i << " " << same.message();
     return ::testing::AssertionSuccess();
   }
 };

@@ -131,7 +131,8 @@ TEST(Process, VolumeZeroSilencesProcessedFramesOnly)
   RunBlock(*plug, quiet, quiet, outL, outR);  // held: processed, so 0
   RunBlock(*plug, quiet, quiet, outL, outR);  // 25 processed, 39 passed through
   for (int i = 0; i < 25; ++i) EXPECT_EQ(outL[i], 0.0) << i;
-  for (int i = 25; i < 64; ++i) EXPECT_TRUE(SameBits(outL[i], quiet[i])) << i;
+  for (int i = 25; i < 64; ++i)
+    EXPECT_TRUE(SameBits(outL[i], quiet[i])) << i << ": " << Bits(outL[i]) << " vs " << Bits(quiet[i]);
 }
 
 // A NaN or an infinity of a processed channel enters the chain as 0: the
