@@ -265,24 +265,29 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredCase{"Rgb16", 16384, 16384, 16, PNG_COLOR_TYPE_RGB, false, 1 + 16384 * 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An image of zeros, by its dimensions and format only: the test fills in the
+// samples, so the rows hold no pixel data while the tests register.
 struct ZeroImageCase {
   const char* name;
-  PngSpec spec;  // samples filled with zeros by the test
+  int width, height;
+  int depth, colorType;
+  bool interlaced;
   LICE_pixel pixel;  // what every pixel becomes
 };
 void PrintTo(const ZeroImageCase& c, std::ostream* os) { *os << c.name; }
 
-ZeroImageCase ZeroImage(const char* name, int w, int h, int depth, int colorType, bool interlaced, LICE_pixel pixel) {
+// The image of the case, every sample zero.
+PngSpec ZeroImage(const ZeroImageCase& c) {
   PngSpec s;
-  s.width = w;
-  s.height = h;
-  s.bitDepth = depth;
-  s.colorType = colorType;
-  s.interlaced = interlaced;
-  const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
-  s.samples.assign(std::size_t(w) * std::size_t(h) * std::size_t(channels), 0);
-  if (colorType == PNG_COLOR_TYPE_PALETTE) s.palette = {12, 34, 56};
-  return {name, s, pixel};
+  s.width = c.width;
+  s.height = c.height;
+  s.bitDepth = c.depth;
+  s.colorType = c.colorType;
+  s.interlaced = c.interlaced;
+  const int channels = c.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : c.colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  s.samples.assign(std::size_t(c.width) * std::size_t(c.height) * std::size_t(channels), 0);
+  if (c.colorType == PNG_COLOR_TYPE_PALETTE) s.palette = {12, 34, 56};
+  return s;
 }
 
 class PngAtTheCompressionLimit : public ::testing::TestWithParam<ZeroImageCase> {};
@@ -294,21 +299,22 @@ TEST_P(PngAtTheCompressionLimit, StillLoads) {
   const ZeroImageCase& c = GetParam();
   TempDir dir;
   const std::string path = (dir / "zeros.png").string();
-  ASSERT_TRUE(WriteTestPng(path, c.spec));
+  ASSERT_TRUE(WriteTestPng(path, ZeroImage(c)));
   auto bmp = LICE_LoadPNG(path.c_str());
   ASSERT_NE(bmp, nullptr);
-  EXPECT_EQ(bmp->getWidth(), c.spec.width);
-  EXPECT_EQ(bmp->getHeight(), c.spec.height);
-  EXPECT_EQ(bmp->getPixel(c.spec.width - 1, c.spec.height - 1), c.pixel);
+  EXPECT_EQ(bmp->getWidth(), c.width);
+  EXPECT_EQ(bmp->getHeight(), c.height);
+  EXPECT_EQ(bmp->getPixel(c.width - 1, c.height - 1), c.pixel);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Images, PngAtTheCompressionLimit,
-    ::testing::Values(ZeroImage("Rgba8", 1024, 1024, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, LICE_RGBA(0, 0, 0, 0)),
-                      ZeroImage("Rgba8Interlaced", 1024, 1024, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, LICE_RGBA(0, 0, 0, 0)),
-                      ZeroImage("Rgb16", 512, 1024, 16, PNG_COLOR_TYPE_RGB, false, LICE_RGBA(0, 0, 0, 255)),
-                      ZeroImage("Gray1", 4096, 1024, 1, PNG_COLOR_TYPE_GRAY, false, LICE_RGBA(0, 0, 0, 255)),
-                      ZeroImage("Palette1", 4096, 1024, 1, PNG_COLOR_TYPE_PALETTE, false, LICE_RGBA(12, 34, 56, 255))),
+    ::testing::Values(
+        ZeroImageCase{"Rgba8", 1024, 1024, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, LICE_RGBA(0, 0, 0, 0)},
+        ZeroImageCase{"Rgba8Interlaced", 1024, 1024, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, LICE_RGBA(0, 0, 0, 0)},
+        ZeroImageCase{"Rgb16", 512, 1024, 16, PNG_COLOR_TYPE_RGB, false, LICE_RGBA(0, 0, 0, 255)},
+        ZeroImageCase{"Gray1", 4096, 1024, 1, PNG_COLOR_TYPE_GRAY, false, LICE_RGBA(0, 0, 0, 255)},
+        ZeroImageCase{"Palette1", 4096, 1024, 1, PNG_COLOR_TYPE_PALETTE, false, LICE_RGBA(12, 34, 56, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngDecode, NullOrEmptyPathGivesNoBitmap) {
