@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
-#include <filesystem>
 
+#include "host/ExistingFile.h"
 #include "host/HostError.h"
 #include "platform/audiounit/AUStrings.h"
 #include "platform/audiounit/AudioUnitCalls.h"
@@ -30,9 +30,7 @@ uint32_t PropertySize(AUHost& host, AudioUnitPropertyID id, AudioUnitScope scope
 OpenComponent OpenComponentAt(const std::string& path) {
   OpenComponent c;
   c.path = path;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec))
-    throw HostError(ExitCode::kComponent, "component bundle '" + path + "' does not exist");
+  ExistingFile(path, ExitCode::kComponent, "component bundle");
   std::string error;
   c.bundle = ComponentBundle::Load(path, &error);
   if (!c.bundle) throw HostError(ExitCode::kComponent, "cannot load component '" + path + "': " + error);

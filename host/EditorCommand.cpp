@@ -156,7 +156,7 @@ void AddEditorCommand(CLI::App& app) {
   o.component = DefaultComponentPath();
   CLI::App* cmd = app.add_subcommand("editor", "Draw the effect's editor as a PNG image, after optional mouse input");
   cmd->add_option("-o,--output", o.output, "Output PNG file")->required()->type_name("FILE");
-  cmd->add_option("--component", o.component, "Component bundle")->capture_default_str()->type_name("DIR");
+  CLI::Option* component = AddComponentOption(cmd, o.component);
   cmd->add_option("--set", o.settings, "Set a parameter first: NAME=VALUE (name in any case, _ for space, or id)")
       ->allow_extra_args(false)
       ->type_name("NAME=VALUE");
@@ -182,8 +182,9 @@ void AddEditorCommand(CLI::App& app) {
        cmd->add_option("--wheel", o.wheels, "Turn the wheel by D at X,Y")->allow_extra_args(false)->type_name("X,Y,D"),
        3},
   };
-  cmd->callback([cmd] {
+  cmd->callback([cmd, component] {
     if (o.output.empty()) throw HostError(ExitCode::kUsage, "empty file name for -o");
+    CheckComponentName(component, o.component);
     // Mouse events in the order given on the command line, checked before
     // the component is opened.
     std::vector<MouseEvent> events;

@@ -1,6 +1,7 @@
 #include "host/FileIdentity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -54,6 +55,12 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   const std::filesystem::path tb = FollowLinks(b, eb);
   if (ea || eb) return Normal(a) == Normal(b);
   return ta == tb;
+}
+
+bool IsStandardOutput(const std::filesystem::path& name) {
+  struct stat file{}, out{};
+  if (name.empty() || stat(name.c_str(), &file) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
+  return file.st_dev == out.st_dev && file.st_ino == out.st_ino;
 }
 
 }  // namespace bmhost

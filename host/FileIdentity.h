@@ -19,4 +19,8 @@ std::filesystem::path FollowLinks(const std::filesystem::path& name, std::error_
 // once links, "." and ".." are resolved.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// True when `name` leads to the file standard output is open on (a pipe
+// through /dev/stdout, say); false for an empty name or a closed standard output.
+bool IsStandardOutput(const std::filesystem::path& name);
+
 }  // namespace bmhost

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "host/Component.h"
+#include "host/ExistingFile.h"
 #include "host/HostError.h"
+#include "host/Interrupt.h"
 #include "platform/state/ClassInfo.h"
 
 namespace bmhost {
@@ -54,12 +54,12 @@ std::string StateXml(AUHost& host) {
 }
 
 void RestoreStateFile(AUHost& host, const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) Bad(path, "does not exist");
-  if (std::filesystem::is_directory(path, ec)) Bad(path, "is a directory");
-  if (!std::ifstream(path, std::ios::binary)) Bad(path, "cannot be read");
+  if (S_ISDIR(ExistingFile(path, ExitCode::kState, "state file").st_mode)) Bad(path, "is a directory");
   std::string problem;
   PlistHandle state(ReadClassInfoFile(path, &problem));
+  // Opening a FIFO waits for its writer; an interrupt ends the wait.
+  if (!state && InterruptRequested())
+    throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read state file '" + path + "'");
   if (!state) Bad(path, problem);
 
   // Check the file against what the running component saves itself, so that the

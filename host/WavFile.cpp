@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 
+#include "host/ExistingFile.h"
 #include "host/HostError.h"
+#include "host/Interrupt.h"
 
 namespace bmhost {
 
 WavReader::WavReader(const std::filesystem::path& path) : mPath(path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status))
-    throw HostError(ExitCode::kInput, "input file '" + path.string() + "' does not exist");
-  if (std::filesystem::is_directory(status))
+  if (S_ISDIR(ExistingFile(path, ExitCode::kInput, "input file").st_mode))
     throw HostError(ExitCode::kInput, "input file '" + path.string() + "' is a directory");
   mFile = sf_open(path.c_str(), SFM_READ, &mInfo);
+  // Opening a FIFO waits for its writer; an interrupt ends the wait.
+  if (mFile == nullptr && InterruptRequested())
+    throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read input file '" + path.string() + "'");
   if (mFile == nullptr)
     throw HostError(ExitCode::kInput,
                     "cannot read input file '" + path.string() + "': " + sf_strerror(nullptr));

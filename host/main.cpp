@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/Commands.h"
+#include "host/FileIdentity.h"
 #include "host/HostError.h"
 #include "host/InfoCommand.h"
 #include "host/Interrupt.h"
@@ -25,12 +26,6 @@ int Fail(bmhost::ExitCode code, std::string message) {
   return static_cast<int>(code);
 }
 
-// A file name given on the command line must name something: an empty one
-// would otherwise read as "not given" (for the input, the demo).
-void RequireName(const CLI::Option* option, const std::string& value, const std::string& message) {
-  if (option->count() > 0 && value.empty()) throw bmhost::HostError(bmhost::ExitCode::kUsage, message);
-}
-
 void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
   CLI::App* cmd = app.add_subcommand("render", "Render an audio file (or the built-in demo) through the effect");
   CLI::Option* input =
@@ -38,7 +33,7 @@ void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
           ->type_name("FILE");
   CLI::Option* output =
       cmd->add_option("-o,--output", o.output, "Output WAV file, 32-bit float")->required()->type_name("FILE");
-  cmd->add_option("--component", o.component, "Component bundle")->capture_default_str()->type_name("DIR");
+  CLI::Option* component = bmhost::AddComponentOption(cmd, o.component);
   cmd->add_option("--block", o.block, "Frames per render call")->capture_default_str()->type_name("N");
   cmd->add_option("--set", o.settings, "Set a parameter: NAME=VALUE (name in any case, _ for space, or id)")
       ->allow_extra_args(false)
@@ -51,24 +46,31 @@ void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
   CLI::Option* rate = cmd->add_option("--rate", o.demoRate, "Sample rate of the demo, Hz")
                           ->capture_default_str()
                           ->type_name("HZ");
-  cmd->callback([&o, rate, input, output, stateIn, stateOut] {
+  cmd->callback([&o, rate, input, output, component, stateIn, stateOut] {
+    using bmhost::RequireName;
     RequireName(input, o.input, "empty input file name; leave it out to render the demo");
     RequireName(output, o.output, "empty file name for -o");
+    bmhost::CheckComponentName(component, o.component);
     RequireName(stateIn, o.stateIn, "empty file name for --state");
     RequireName(stateOut, o.stateOut, "empty file name for --save-state");
     if (!o.input.empty() && rate->count() > 0)
       throw bmhost::HostError(bmhost::ExitCode::kUsage, "--rate applies only to the demo, not to an input file");
     o.showProgress = isatty(STDERR_FILENO) != 0;
     bmhost::InstallInterruptHandlers();
+    // The summary keeps out of audio or a state written to standard output.
+    const bool outputIsStdout = bmhost::IsStandardOutput(o.output) || bmhost::IsStandardOutput(o.stateOut);
     const bmhost::RenderSummary summary = bmhost::RunRender(o);
-    std::fputs(bmhost::FormatSummary(summary).c_str(), stdout);
+    std::fputs(bmhost::FormatSummary(summary).c_str(), outputIsStdout ? stderr : stdout);
   });
 }
 
 void AddInfoCommand(CLI::App& app, std::string& component) {
   CLI::App* cmd = app.add_subcommand("info", "Describe the component, its parameters and presets");
-  cmd->add_option("--component", component, "Component bundle")->capture_default_str()->type_name("DIR");
-  cmd->callback([&component] { std::fputs(bmhost::DescribeComponent(component).c_str(), stdout); });
+  CLI::Option* option = bmhost::AddComponentOption(cmd, component);
+  cmd->callback([&component, option] {
+    bmhost::CheckComponentName(option, component);
+    std::fputs(bmhost::DescribeComponent(component).c_str(), stdout);
+  });
 }
 
 }  // namespace

@@ -64,6 +64,24 @@ TEST(EditorCommand, DragUpTurnsTheKnobUnderThePointer) {
   EXPECT_NE(r.out.find("LOW CUT   10.0"), std::string::npos) << r.out;
 }
 
+// Many events in one run add up: thirty drags of one pixel turn DRIVE as one
+// drag of thirty does.
+TEST(EditorCommand, ThirtyOnePixelDragsTurnTheKnobAsOneDragOfThirty) {
+  TempDir dir;
+  std::vector<std::string> steps = {"-o", (dir / "steps.png").string()};
+  for (int i = 0; i < 30; ++i) steps.insert(steps.end(), {"--drag", "214,60,-1"});
+  const CliResult r = RunCli(kExe, Editor(steps));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("DRIVE     6.2"), std::string::npos) << r.out;
+  const CliResult once = RunCli(kExe, Editor({"-o", (dir / "once.png").string(), "--drag", "214,60,-30"}));
+  ASSERT_EQ(once.exitCode, 0) << once.err;
+  auto a = LICE_LoadPNG((dir / "steps.png").c_str());
+  auto b = LICE_LoadPNG((dir / "once.png").c_str());
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(DifferentPixels(*a, *b), 0);
+}
+
 struct RefusalCase {
   const char* name;
   std::vector<std::string> args;  // after the output option
@@ -99,6 +117,14 @@ TEST(EditorCommand, MissingComponentIsAComponentError) {
   const CliResult r = RunCli(kExe, {"editor", "--component", "/no/such/Brindlemoor.component", "-o",
                                     (dir / "editor.png").string()});
   EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(dir.Count(), 0u);
+}
+
+TEST(EditorCommand, EmptyComponentNameIsAUsageError) {
+  TempDir dir;
+  const CliResult r = RunCli(kExe, {"editor", "--component", "", "-o", (dir / "editor.png").string()});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: empty name for --component\n");
   EXPECT_EQ(dir.Count(), 0u);
 }
 

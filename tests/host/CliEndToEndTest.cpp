@@ -391,6 +391,10 @@ void PrepareErrorFiles(const TempDir& dir) {
                                                        "<key>data</key><data>AAAAAAAAAAA=</data>"));
   WriteText(dir / "noname.aupreset",
             std::regex_replace(good, std::regex("<key>name</key>\\s*<string>[^<]*</string>"), ""));
+  // Two links that lead to each other, in a folder of their own.
+  fs::create_directory(dir / "loops");
+  fs::create_symlink("b", dir / "loops/a");
+  fs::create_symlink("a", dir / "loops/b");
   // A folder without a registration stands for a broken bundle.
   fs::create_directories(dir / "empty.component");
   fs::remove(dir / "good.wav");
@@ -440,6 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"MissingInput", Render({"{DIR}/missing.wav", "-o", "{DIR}/out.wav"}), 3,
                   "input file '{DIR}/missing.wav' does not exist"},
+        ErrorCase{"InputBehindALinkLoop", Render({"{DIR}/loops/a", "-o", "{DIR}/out.wav"}), 3,
+                  "input file '{DIR}/loops/a' cannot be read: Too many levels of symbolic links"},
         ErrorCase{"InputNotAudio", Render({"{DIR}/text.wav", "-o", "{DIR}/out.wav"}), 3,
                   "cannot read input file '{DIR}/text.wav': Format not recognised."},
         ErrorCase{"InputIsAFolder", Render({"{DIR}", "-o", "{DIR}/out.wav"}), 3, "input file '{DIR}' is a directory"},
@@ -459,6 +465,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--set expects NAME=VALUE, got 'DRIVE'"},
         ErrorCase{"MissingState", Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/none.aupreset"}), 6,
                   "state file '{DIR}/none.aupreset' does not exist"},
+        ErrorCase{"StateBehindALinkLoop",
+                  Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/loops/a"}), 6,
+                  "state file '{DIR}/loops/a' cannot be read: Too many levels of symbolic links"},
         ErrorCase{"StateNotAPropertyList",
                   Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/text.aupreset"}), 6,
                   "state file '{DIR}/text.aupreset' is not a property list"},
@@ -473,6 +482,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "string"},
         ErrorCase{"MissingBundle", {"render", "{IN}", "-o", "{DIR}/out.wav", "--component", "{DIR}/none.component"}, 4,
                   "component bundle '{DIR}/none.component' does not exist"},
+        ErrorCase{"BundleBehindALinkLoop",
+                  {"render", "{IN}", "-o", "{DIR}/out.wav", "--component", "{DIR}/loops/a"}, 4,
+                  "component bundle '{DIR}/loops/a' cannot be read: Too many levels of symbolic links"},
+        ErrorCase{"EmptyBundleName", {"render", "{IN}", "-o", "{DIR}/out.wav", "--component", ""}, 2,
+                  "empty name for --component"},
         ErrorCase{"BundleWithoutRegistration",
                   {"render", "{IN}", "-o", "{DIR}/out.wav", "--component", "{DIR}/empty.component"}, 4,
                   "cannot load component '{DIR}/empty.component': {DIR}/empty.component/Contents/Info.plist cannot be read: No such file or directory"},
@@ -519,7 +533,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoOutput", Render({"{IN}"}), 2, "--output is required (see brindlemoor --help)"},
         ErrorCase{"NoSubcommand", {}, 2, "A subcommand is required (see brindlemoor --help)"},
         ErrorCase{"InfoMissingBundle", {"info", "--component", "{DIR}/none.component"}, 4,
-                  "component bundle '{DIR}/none.component' does not exist"}),
+                  "component bundle '{DIR}/none.component' does not exist"},
+        ErrorCase{"InfoEmptyBundleName", {"info", "--component", ""}, 2, "empty name for --component"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.label); });
 
 TEST(BrokenBundle, LibraryThatDoesNotLoadIsAComponentError) {

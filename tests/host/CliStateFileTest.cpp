@@ -134,6 +134,15 @@ const StateCase kStateCases[] = {
        return BinaryPlist(objects);
      },
      "holds more than 65536 values"},
+    {"SharedData", [] { return SharedPayloadBinary(0x4, 8192, 65535); },
+     "expands to more than 16 MiB of strings and data"},
+    {"Utf16",
+     [] {
+       std::string text = "\xFF\xFE";
+       for (char c : Saved().Xml()) text += std::string{c, '\0'};
+       return text;
+     },
+     "is not a property list"},
     {"NotANumber", [] { return Saved().Altered(DataValue(2, std::numeric_limits<double>::quiet_NaN())); },
      kForeign + "\"data\" holds a value that is not a number (parameter 2)"},
     {"Infinite", [] { return Saved().Altered(DataValue(7, -std::numeric_limits<double>::infinity())); },

@@ -1,0 +1,135 @@
+// What `brindlemoor render` writes where: two outputs named apart that lead to
+// one new file, the state read and saved back to one file, and outputs that are
+// standard output.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/host/AudioFiles.h"
+#include "tests/host/BuiltProgram.h"
+#include "tests/host/CliRunner.h"
+#include "tests/support/NameFromWhat.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/SpecialFiles.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Render(std::vector<std::string> args) {
+  args.insert(args.begin(), "render");
+  args.insert(args.end(), {"--component", kComponent});
+  return args;
+}
+
+// ---------------------------------------------------------------------------
+// -o and --save-state that name one file not yet made, spelled apart, run from
+// the test folder.
+
+struct CollisionCase {
+  const char* what;
+  std::string output, state;  // as given; {DIR} stands for the test folder
+};
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputsNamingOneNewFile : public ::testing::TestWithParam<CollisionCase> {
+ protected:
+  void SetUp() override {
+    WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("t.wav", dir / "l1");
+    fs::create_symlink("./t.wav", dir / "l2");
+  }
+  std::string Expand(const std::string& name) const {
+    return name.rfind("{DIR}", 0) == 0 ? dir.Path().string() + name.substr(5) : name;
+  }
+  TempDir dir;
+};
+
+TEST_P(OutputsNamingOneNewFile, AreRefusedAndWriteNothing) {
+  const CollisionCase& c = GetParam();
+  const size_t before = dir.Count();
+  const CliResult r = RunCli(kExe, Render({"in.wav", "-o", Expand(c.output), "--save-state", Expand(c.state)}),
+                             From(dir.Path()));
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: --save-state names the output file '" + Expand(c.output) +
+                       "'; give the state a file of its own\n");
+  EXPECT_EQ(dir.Count(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OutputsNamingOneNewFile,
+                         ::testing::Values(CollisionCase{"DotSlash", "n.wav", "./n.wav"},
+                                           CollisionCase{"AbsoluteAndRelative", "n.wav", "{DIR}/n.wav"},
+                                           CollisionCase{"IntoAFolderAndBack", "n.wav", "sub/../n.wav"},
+                                           CollisionCase{"TwoLinksToOneMissingFile", "l1", "l2"}),
+                         NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// A preset read and saved back to one file: the state is read before anything
+// is written, and the new one replaces it whole.
+
+TEST(StateUpdatedInPlace, SaveStateMayNameTheStateFileRead) {
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const CliOptions here = From(dir.Path());
+  CliResult r = RunCli(kExe, Render({"in.wav", "-o", "a.wav", "--set", "DRIVE=3", "--set", "BASS=7", "--save-state",
+                                     "p.aupreset"}), here);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  r = RunCli(kExe, Render({"in.wav", "-o", "b.wav", "--state", "p.aupreset", "--set", "DRIVE=8", "--save-state",
+                           "./p.aupreset"}), here);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  r = RunCli(kExe, Render({"in.wav", "-o", "c.wav", "--set", "DRIVE=8", "--set", "BASS=7", "--save-state",
+                           "q.aupreset"}), here);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadWholeFile(dir / "p.aupreset"), ReadWholeFile(dir / "q.aupreset"));
+  EXPECT_EQ(dir.Count(), 6u);  // in, a, b, c, p, q: no temporary file left
+}
+
+// ---------------------------------------------------------------------------
+// Standard output as the output: a reader of the pipe gets the file alone, and
+// the summary goes to stderr.
+
+struct StdoutCase {
+  const char* what;
+  std::vector<std::string> args;  // after the input; "/dev/stdout" is one of the outputs
+  const char* plainOutput;        // the same content written to a plain file by the same args
+};
+void PrintTo(const StdoutCase& c, std::ostream* os) { *os << c.what; }
+
+class RenderToStandardOutput : public ::testing::TestWithParam<StdoutCase> {};
+
+TEST_P(RenderToStandardOutput, ThePipeGetsTheFileAloneAndTheSummaryGoesToStderr) {
+  const StdoutCase& c = GetParam();
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 3000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  std::vector<std::string> plainArgs = {"in.wav"}, pipedArgs = {"in.wav"};
+  for (const std::string& a : c.args) {
+    plainArgs.push_back(a == "/dev/stdout" ? c.plainOutput : a);
+    pipedArgs.push_back(a);
+  }
+  const CliResult plain = RunCli(kExe, Render(plainArgs), From(dir.Path()));
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const std::string expected = ReadWholeFile(dir / c.plainOutput);
+
+  FifoReader pipe(dir / "pipe");
+  const CliResult piped = RunCli(kExe, Render(pipedArgs), From(dir.Path(), pipe.Path()));
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  const std::string got = pipe.Take();
+  EXPECT_TRUE(got == expected) << "the pipe got " << got.size() << " bytes, the file has " << expected.size();
+  EXPECT_NE(piped.err.find("times faster than real time"), std::string::npos) << piped.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RenderToStandardOutput,
+    ::testing::Values(StdoutCase{"Audio", {"-o", "/dev/stdout"}, "out.wav"},
+                      StdoutCase{"SavedState", {"-o", "out.wav", "--save-state", "/dev/stdout"}, "state.aupreset"}),
+    NameFromWhat());
+
+}  // namespace
