@@ -19,6 +19,7 @@
 #include "host/AtomicFile.h"
 #include "host/Commands.h"
 #include "host/Component.h"
+#include "host/FileIdentity.h"
 #include "host/HostError.h"
 #include "platform/graphics/IMouseMod.h"
 #include "platform/lice/LICE_PNG.h"
@@ -139,13 +140,15 @@ void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
   }
   loop.RunFor(kTick);
 
+  // The report keeps out of an image written to standard output.
+  FILE* report = IsStandardOutput(o.output) ? stderr : stdout;
   AtomicFile out(o.output);
   WritePng(out, view->Image());
   out.Commit();
 
-  std::printf("wrote %s (%dx%d)\n", o.output.c_str(), view->Width(), view->Height());
+  std::fprintf(report, "wrote %s (%dx%d)\n", o.output.c_str(), view->Width(), view->Height());
   for (const ParamEntry& p : table.Entries())
-    std::printf("%-9s %s\n", p.name.c_str(), ParameterValueText(*c.host, p.id).c_str());
+    std::fprintf(report, "%-9s %s\n", p.name.c_str(), ParameterValueText(*c.host, p.id).c_str());
   view.reset();  // before the instance closes
 }
 

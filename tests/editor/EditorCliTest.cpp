@@ -161,6 +161,18 @@ TEST(EditorCommand, ImageGoesIntoAFifoAndThroughALink) {
   EXPECT_EQ(DifferentPixels(*fromLink, *expected), 0);
 }
 
+TEST(EditorCommand, ImageToStandardOutputGoesAloneAndTheReportToStderr) {
+  TempDir dir;
+  const CliResult plain = RunCli(kExe, Editor({"-o", (dir / "editor.png").string()}));
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  FifoReader pipe(dir / "pipe");
+  const CliResult piped = RunCli(kExe, Editor({"-o", "/dev/stdout"}), From(dir.Path(), pipe.Path()));
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  const std::string got = pipe.Take(), expected = ReadWholeFile(dir / "editor.png");
+  EXPECT_TRUE(got == expected) << "the pipe got " << got.size() << " bytes, the image has " << expected.size();
+  EXPECT_NE(piped.err.find("DRIVE     5.0"), std::string::npos) << piped.err;
+}
+
 TEST(EditorCommand, FullDeviceIsAnOutputErrorAndStaysADevice) {
   TempDir dir;
   std::string why;
