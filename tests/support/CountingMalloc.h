@@ -45,7 +45,9 @@ private:
 
 #if defined(__SANITIZE_ADDRESS__)
 
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime calls these hooks, when a binary defines them, on every
+// allocation and before every release.
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
 
 extern "C" void __sanitizer_malloc_hook(const volatile void* p, std::size_t n)
 {
@@ -53,7 +55,7 @@ extern "C" void __sanitizer_malloc_hook(const volatile void* p, std::size_t n)
 }
 extern "C" void __sanitizer_free_hook(const volatile void* p)
 {
-  if (p) counting_malloc::Removed(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+  if (p) counting_malloc::Removed(__sanitizer_get_allocated_size(p));
 }
 
 #else
