@@ -82,6 +82,27 @@ TEST(EditorCommand, ThirtyOnePixelDragsTurnTheKnobAsOneDragOfThirty) {
   EXPECT_EQ(DifferentPixels(*a, *b), 0);
 }
 
+// Every count of one-pixel drags from 0 to 255 in one run ends cleanly, in
+// rows of 16 counts. A drag's arguments take 336 bytes of small blocks, so
+// the counts walk the blocks allocated after them (the component's
+// thread-local storage among them) through every 16-byte place in a page:
+// a memory checker that scans that storage meets each placement once.
+class ManyDrags : public ::testing::TestWithParam<int> {};
+
+TEST_P(ManyDrags, EndCleanly) {
+  TempDir dir;
+  for (int count = GetParam(); count < GetParam() + 16; ++count) {
+    std::vector<std::string> args = {"-o", (dir / "editor.png").string()};
+    for (int i = 0; i < count; ++i) args.insert(args.end(), {"--drag", "138,60,-1"});
+    const CliResult r = RunCli(kExe, Editor(args));
+    EXPECT_EQ(r.exitCode, 0) << count << " drags: " << r.err;
+    EXPECT_EQ(r.err, "") << count << " drags";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManyDrags, ::testing::Range(0, 256, 16),
+                         [](const auto& info) { return "From" + std::to_string(info.param); });
+
 struct RefusalCase {
   const char* name;
   std::vector<std::string> args;  // after the output option
