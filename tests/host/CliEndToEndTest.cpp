@@ -13,6 +13,7 @@
 #include "tests/host/AudioFiles.h"
 #include "tests/host/BuiltProgram.h"
 #include "tests/host/CliRunner.h"
+#include "tests/support/PlistShapes.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
@@ -552,6 +553,29 @@ TEST(BrokenBundle, LibraryThatDoesNotLoadIsAComponentError) {
             0u)
       << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+// An Info.plist nested 200000 levels deep, in either form: refused before the
+// parser sees it, by info and render alike.
+TEST(BrokenBundle, DeeplyNestedRegistrationIsAComponentError) {
+  for (const std::string& plist : {plistshapes::NestedArraysXml(200000), plistshapes::NestedArraysBinary(200000)}) {
+    TempDir dir;
+    const fs::path bundle = dir / "deep.component";
+    fs::create_directories(bundle / "Contents");
+    WriteText(bundle / "Contents/Info.plist", plist);
+    const std::string expected = "brindlemoor: cannot load component '" + bundle.string() + "': " +
+                                 (bundle / "Contents/Info.plist").string() + " nests values more than 16 levels deep\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info"}, std::vector<std::string>{"render", "-o", (dir / "out.wav").string()}}) {
+      std::vector<std::string> withBundle = args;
+      withBundle.insert(withBundle.end(), {"--component", bundle.string()});
+      const CliResult r = RunCli(kExe, withBundle);
+      EXPECT_EQ(r.signal, 0) << args[0];
+      EXPECT_EQ(r.exitCode, 4) << args[0];
+      EXPECT_EQ(r.err, expected) << args[0];
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+  }
 }
 
 }  // namespace
