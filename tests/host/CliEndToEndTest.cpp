@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The arguments of a render against the test bundle.
-std::vector<std::string> Render(std::vector<std::string> args) {
-  args.insert(args.begin(), "render");
-  args.insert(args.end(), {"--component", kComponent});
-  return args;
-}
-
 bool AllFinite(const Audio& a) {
   for (float v : a.samples)
     if (!std::isfinite(v)) return false;

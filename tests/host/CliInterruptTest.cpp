@@ -62,11 +62,11 @@ TEST_P(InterruptWhileOpening, EndsWithStatus130AndWritesNothing) {
   WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::vector<std::string> args = {"render"};
+  std::vector<std::string> args;
   for (const std::string& a : GetParam().args) args.push_back(a == "{FIFO}" ? fifo.string() : a);
-  args.insert(args.end(), {"-o", "out.wav", "--component", kComponent});
+  args.insert(args.end(), {"-o", "out.wav"});
 
-  CliProcess run(kExe, args, From(dir.Path()));
+  CliProcess run(kExe, Render(args), From(dir.Path()));
   ASSERT_GT(run.Pid(), 0);
   const bool waiting = WaitUntilWaitingForAWriter(run.Pid());
   kill(run.Pid(), waiting ? SIGINT : SIGKILL);

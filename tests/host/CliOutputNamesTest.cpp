@@ -21,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Render(std::vector<std::string> args) {
-  args.insert(args.begin(), "render");
-  args.insert(args.end(), {"--component", kComponent});
-  return args;
-}
-
 // ---------------------------------------------------------------------------
 // -o and --save-state that name one file not yet made, spelled apart, run from
 // the test folder.
