@@ -94,6 +94,7 @@ struct StdoutCase {
   const char* what;
   std::vector<std::string> args;  // after the input; "/dev/stdout" is one of the outputs
   const char* plainOutput;        // the same content written to a plain file by the same args
+  bool audio;                     // the content is a WAV, compared by its samples
 };
 void PrintTo(const StdoutCase& c, std::ostream* os) { *os << c.what; }
 
@@ -116,14 +117,21 @@ TEST_P(RenderToStandardOutput, ThePipeGetsTheFileAloneAndTheSummaryGoesToStderr)
   const CliResult piped = RunCli(kExe, Render(pipedArgs), From(dir.Path(), pipe.Path()));
   ASSERT_EQ(piped.exitCode, 0) << piped.err;
   const std::string got = pipe.Take();
-  EXPECT_TRUE(got == expected) << "the pipe got " << got.size() << " bytes, the file has " << expected.size();
+  ASSERT_EQ(got.size(), expected.size()) << "the pipe got more or less than the file";
+  if (c.audio) {  // a WAV's PEAK chunk holds the time it was written
+    WriteText(dir / "from-pipe", got);
+    EXPECT_EQ(ReadAudio(dir / "from-pipe").samples, ReadAudio(dir / c.plainOutput).samples);
+  } else {
+    EXPECT_TRUE(got == expected) << "the pipe got other bytes than the file";
+  }
   EXPECT_NE(piped.err.find("times faster than real time"), std::string::npos) << piped.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, RenderToStandardOutput,
-    ::testing::Values(StdoutCase{"Audio", {"-o", "/dev/stdout"}, "out.wav"},
-                      StdoutCase{"SavedState", {"-o", "out.wav", "--save-state", "/dev/stdout"}, "state.aupreset"}),
+    ::testing::Values(
+        StdoutCase{"Audio", {"-o", "/dev/stdout"}, "out.wav", true},
+        StdoutCase{"SavedState", {"-o", "out.wav", "--save-state", "/dev/stdout"}, "state.aupreset", false}),
     NameFromWhat());
 
 }  // namespace
