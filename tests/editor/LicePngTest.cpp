@@ -293,8 +293,8 @@ PngSpec ZeroImage(const ZeroImageCase& c) {
 class PngAtTheCompressionLimit : public ::testing::TestWithParam<ZeroImageCase> {};
 
 // Images of zeros compress close to deflate's limit of 1032 to 1 (the
-// 4 MiB ones to about 1020 to 1): a bound any tighter than that limit
-// refuses them.
+// 4 MiB ones to between 1010 and 1015 to 1): a bound tighter than about
+// 1015 to 1 refuses them.
 TEST_P(PngAtTheCompressionLimit, StillLoads) {
   const ZeroImageCase& c = GetParam();
   TempDir dir;
