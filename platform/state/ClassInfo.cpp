@@ -1,6 +1,5 @@
 #include "platform/state/ClassInfo.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "platform/plist/PlistFile.h"
