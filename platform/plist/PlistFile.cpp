@@ -18,12 +18,10 @@ bool Refuse(std::string* problem, std::string what)
   return false;
 }
 
-// Reads at most limit + 1 bytes of the file into *bytes, so that a larger file
-// is seen as larger without being read whole.
-bool ReadAtMost(const std::string& path, std::size_t limit, std::string* bytes, std::string* problem)
+// Reads at most limit + 1 bytes from fd into *bytes, so that a larger file is
+// seen as larger without being read whole.
+bool ReadAtMost(int fd, std::size_t limit, std::string* bytes, std::string* problem)
 {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return Refuse(problem, std::string("cannot be read: ") + std::strerror(errno));
   struct stat st{};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
     bytes->reserve(std::min(static_cast<std::size_t>(st.st_size), limit + 1));
@@ -38,7 +36,6 @@ bool ReadAtMost(const std::string& path, std::size_t limit, std::string* bytes, 
     }
     bytes->append(block, static_cast<std::size_t>(n));
   }
-  close(fd);
   return ok;
 }
 
@@ -61,9 +58,21 @@ plist_t PlistFromBytes(std::string_view bytes, std::string* problem)
   return node;
 }
 
-plist_t ReadPlistFile(const std::string& path, std::string* problem)
+plist_t ReadPlistFrom(int fd, std::string* problem)
 {
   std::string bytes;
-  if (!ReadAtMost(path, kMaxPlistFileBytes, &bytes, problem)) return nullptr;
+  if (!ReadAtMost(fd, kMaxPlistFileBytes, &bytes, problem)) return nullptr;
   return PlistFromBytes(bytes, problem);
+}
+
+plist_t ReadPlistFile(const std::string& path, std::string* problem)
+{
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    Refuse(problem, std::string("cannot be read: ") + std::strerror(errno));
+    return nullptr;
+  }
+  plist_t list = ReadPlistFrom(fd, problem);
+  close(fd);
+  return list;
 }

@@ -19,6 +19,13 @@ constexpr std::size_t kMaxPlistFileBytes = std::size_t{1} << 24;
 // 16 MiB", the shape's problem, or "is not a property list".
 plist_t PlistFromBytes(std::string_view bytes, std::string* problem = nullptr);
 
+// The list read from fd, from where it stands to its end, as PlistFromBytes
+// reads bytes; null with what is wrong in *problem, also "cannot be read:
+// <reason>". The descriptor stays the caller's. A signal that interrupts a
+// read (of a FIFO whose writer has not written yet, say) ends it with
+// "Interrupted system call", so that the caller can act on it.
+plist_t ReadPlistFrom(int fd, std::string* problem = nullptr);
+
 // The list the file at path holds, read as PlistFromBytes reads bytes; null
 // with what is wrong in *problem, also "cannot be read: <reason>". A signal
 // that interrupts the open or a read (of a FIFO with no writer yet, say) ends
