@@ -30,7 +30,7 @@ uint32_t PropertySize(AUHost& host, AudioUnitPropertyID id, AudioUnitScope scope
 OpenComponent OpenComponentAt(const std::string& path) {
   OpenComponent c;
   c.path = path;
-  ExistingFile(path, ExitCode::kComponent, "component bundle");
+  OpenExisting(path, O_PATH, ExitCode::kComponent, "component bundle");
   std::string error;
   c.bundle = ComponentBundle::Load(path, &error);
   if (!c.bundle) throw HostError(ExitCode::kComponent, "cannot load component '" + path + "': " + error);

@@ -3,15 +3,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/Interrupt.h"
+
 namespace bmhost {
 
-struct stat ExistingFile(const std::string& name, ExitCode code, const std::string& what) {
-  struct stat st{};
-  if (stat(name.c_str(), &st) == 0) return st;
-  const int err = errno;
+ExistingFile OpenExisting(const std::string& name, int flags, ExitCode code, const std::string& what) {
   const std::string named = what + " '" + name + "'";
-  if (err == ENOENT || err == ENOTDIR) throw HostError(code, named + " does not exist");
-  throw HostError(code, named + " cannot be read: " + std::strerror(err));
+  ExistingFile file;
+  int fd;
+  while ((fd = open(name.c_str(), flags | O_CLOEXEC)) < 0 && errno == EINTR)
+    if (InterruptRequested()) throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read " + named);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) throw HostError(code, named + " does not exist");
+    throw HostError(code, named + " cannot be read: " + std::strerror(err));
+  }
+  file.fd.Reset(fd);
+  if (fstat(fd, &file.st) != 0) throw HostError(code, named + " cannot be read: " + std::strerror(errno));
+  return file;
 }
 
 }  // namespace bmhost

@@ -7,6 +7,7 @@
 #include "host/ExistingFile.h"
 #include "host/HostError.h"
 #include "host/Interrupt.h"
+#include "platform/plist/PlistFile.h"
 #include "platform/state/ClassInfo.h"
 
 namespace bmhost {
@@ -54,10 +55,11 @@ std::string StateXml(AUHost& host) {
 }
 
 void RestoreStateFile(AUHost& host, const std::string& path) {
-  if (S_ISDIR(ExistingFile(path, ExitCode::kState, "state file").st_mode)) Bad(path, "is a directory");
+  const ExistingFile file = OpenExisting(path, O_RDONLY | O_NOCTTY, ExitCode::kState, "state file");
+  if (S_ISDIR(file.st.st_mode)) Bad(path, "is a directory");
   std::string problem;
-  PlistHandle state(ReadClassInfoFile(path, &problem));
-  // Opening a FIFO waits for its writer; an interrupt ends the wait.
+  PlistHandle state(ReadPlistFrom(file.fd.Get(), &problem));
+  // A FIFO's writer may keep it waiting; an interrupt ends the wait.
   if (!state && InterruptRequested())
     throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read state file '" + path + "'");
   if (!state) Bad(path, problem);

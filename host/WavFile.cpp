@@ -10,10 +10,12 @@
 namespace bmhost {
 
 WavReader::WavReader(const std::filesystem::path& path) : mPath(path) {
-  if (S_ISDIR(ExistingFile(path, ExitCode::kInput, "input file").st_mode))
+  ExistingFile file = OpenExisting(path, O_RDONLY | O_NOCTTY, ExitCode::kInput, "input file");
+  if (S_ISDIR(file.st.st_mode))
     throw HostError(ExitCode::kInput, "input file '" + path.string() + "' is a directory");
-  mFile = sf_open(path.c_str(), SFM_READ, &mInfo);
-  // Opening a FIFO waits for its writer; an interrupt ends the wait.
+  mFd = std::move(file.fd);
+  mFile = sf_open_fd(mFd.Get(), SFM_READ, &mInfo, SF_FALSE);
+  // A FIFO's writer may keep the header waiting; an interrupt ends the wait.
   if (mFile == nullptr && InterruptRequested())
     throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read input file '" + path.string() + "'");
   if (mFile == nullptr)

@@ -8,6 +8,7 @@
 
 #include "host/AtomicFile.h"
 #include "host/AudioSource.h"
+#include "host/FileDescriptor.h"
 
 namespace bmhost {
 
@@ -28,6 +29,7 @@ class WavReader final : public AudioSource {
 
  private:
   std::filesystem::path mPath;      // for messages
+  FileDescriptor mFd;               // the file, open for reading
   SNDFILE* mFile = nullptr;         // open file
   SF_INFO mInfo{};                  // its format
   std::vector<float> mInterleaved;  // read buffer, frames x channels

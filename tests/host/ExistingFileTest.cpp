@@ -16,10 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The message ExistingFile throws for the name, or "" when it returns.
+// The message OpenExisting throws for the name, or "" when it returns.
 std::string Refusal(const std::string& name) {
   try {
-    bmhost::ExistingFile(name, bmhost::ExitCode::kInput, "input file");
+    bmhost::OpenExisting(name, O_RDONLY, bmhost::ExitCode::kInput, "input file");
   } catch (const bmhost::HostError& e) {
     EXPECT_EQ(e.Code(), bmhost::ExitCode::kInput);
     return e.what();
