@@ -1,14 +1,16 @@
 #include "host/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "host/FileIdentity.h"
 #include "host/HostError.h"
 #include "host/Interrupt.h"
 
@@ -22,6 +24,33 @@ mode_t DefaultFileMode() {
   const mode_t mask = umask(022);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// Six characters to make a name unique.
+std::string RandomSuffix() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    static unsigned counter = 0;
+    const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>((now >> (8 * (&b - bytes))) + ++counter * 131);
+  }
+  std::string suffix;
+  for (const unsigned char b : bytes) suffix += kChars[b % (sizeof kChars - 1)];
+  return suffix;
+}
+
+// Makes a new name stem + six characters with make(name), which returns false
+// with errno set when it fails; another name is tried while the one tried
+// exists. The name made, or empty with errno set.
+template <class Make>
+std::string MakeUniqueName(const std::string& stem, Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = stem + RandomSuffix();
+    if (make(name)) return name;
+    if (errno != EEXIST) return {};
+  }
+  return {};
 }
 
 // An unnamed read-write file in the system's temporary folder, gone when closed;
@@ -57,97 +86,95 @@ bool WriteAll(int fd, const char* p, size_t n) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path destination)
-    : mDestination(std::move(destination)), mTarget(mDestination) {
-  if (mDestination.filename().empty()) Fail("is not a file name", 0);
+AtomicFile::AtomicFile(const std::filesystem::path& name) : AtomicFile(OutputTarget::Resolve(name.string())) {}
 
-  struct stat st{};
-  if (stat(mDestination.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) Fail("is a directory", 0);
-    if (!S_ISREG(st.st_mode) && OpenInPlace()) return;
+AtomicFile::AtomicFile(OutputTarget target) : mTarget(std::move(target)), mDestination(mTarget.Name()) {
+  switch (mTarget.GetKind()) {
+    case OutputTarget::Kind::kReplaced: OpenTemporary(); break;
+    case OutputTarget::Kind::kInPlace: OpenInPlace(); break;
+    case OutputTarget::Kind::kStandard: OpenStandardStream(); break;
   }
-  struct stat link{};
-  if (lstat(mDestination.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    // Replace the file the link leads to, not the link; a link to nothing
-    // creates its target.
-    std::error_code ec;
-    mTarget = FollowLinks(mDestination, ec);
-    if (ec) Fail("cannot be opened", ec.value());
-  }
-  OpenTemporary();
 }
 
 AtomicFile::~AtomicFile() {
   if (mFd >= 0) close(mFd);
   if (mStreamFd >= 0) close(mStreamFd);
-  if (!mCommitted && !mTempPath.empty()) unlink(mTempPath.c_str());
+  if (!mCommitted && !mTempName.empty()) unlinkat(mTarget.Folder(), mTempName.c_str(), 0);
+}
+
+std::filesystem::path AtomicFile::TemporaryPath() const {
+  if (mTempName.empty()) return {};
+  return std::filesystem::path(mTarget.FolderPath()) / mTempName;
 }
 
 // Opens a file that is not regular where it stands. A FIFO blocks here until
-// it has a reader. False when the name turned out to hold a regular file after all.
-bool AtomicFile::OpenInPlace() {
+// it has a reader.
+void AtomicFile::OpenInPlace() {
   int fd;
-  while ((fd = open(mDestination.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  while ((fd = openat(mTarget.Folder(), mTarget.Leaf().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 &&
+         errno == EINTR) {
     if (InterruptRequested())
       throw HostError(ExitCode::kInterrupted, "interrupted while waiting to write '" + mDestination.string() + "'");
   }
-  if (fd < 0) Fail("cannot be opened", errno);
+  if (fd < 0) mTarget.Fail("cannot be opened", errno);
   struct stat st{};
-  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !mTarget.Is(IdOf(st))) {
     close(fd);
-    return false;
+    mTarget.Fail("was replaced by another file while it was being opened", 0);
   }
   if (lseek(fd, 0, SEEK_CUR) >= 0) {
     mKind = Kind::kInPlace;
     mFd = fd;
-    return true;
+    return;
   }
   mKind = Kind::kSpooled;
   mStreamFd = fd;
   mFd = OpenSpoolFile();
-  if (mFd < 0) Fail("cannot be spooled in the temporary folder", errno);
-  return true;
+  if (mFd < 0) mTarget.Fail("cannot be spooled in the temporary folder", errno);
+}
+
+void AtomicFile::OpenStandardStream() {
+  mKind = Kind::kSpooled;
+  mStreamFd = fcntl(mTarget.StandardDescriptor(), F_DUPFD_CLOEXEC, 0);
+  if (mStreamFd < 0) mTarget.Fail("cannot be opened", errno);
+  mFd = OpenSpoolFile();
+  if (mFd < 0) mTarget.Fail("cannot be spooled in the temporary folder", errno);
 }
 
 void AtomicFile::OpenTemporary() {
   mKind = Kind::kReplaced;
-  std::filesystem::path folder = mTarget.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string name = mTarget.filename().string();
-  if (name.empty()) Fail("is not a file name", 0);
-
-  std::string pattern = (folder / ("." + name + ".tmp-XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  mFd = mkostemp(buf.data(), O_CLOEXEC);
-  if (mFd < 0) Fail("cannot be created", errno);
-  mTempPath = buf.data();
+  const int folder = mTarget.Folder();
+  mTempName = MakeUniqueName("." + mTarget.Leaf() + ".tmp-", [&](const std::string& name) {
+    mFd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return mFd >= 0;
+  });
+  if (mTempName.empty()) mTarget.Fail("cannot be created", errno);
 
   // Keep the permissions of a file being replaced; a new file gets the usual ones.
   struct stat st{};
-  const mode_t mode =
-      (stat(mTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : DefaultFileMode();
-  fchmod(mFd, mode);
+  const bool replacing =
+      fstatat(folder, mTarget.Leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  fchmod(mFd, replacing ? (st.st_mode & 07777) : DefaultFileMode());
 }
 
 void AtomicFile::Write(std::string_view text) {
-  if (!WriteAll(mFd, text.data(), text.size())) Fail("cannot be written", errno);
+  if (!WriteAll(mFd, text.data(), text.size())) mTarget.Fail("cannot be written", errno);
 }
 
 void AtomicFile::CopySpoolToTarget() {
-  if (lseek(mFd, 0, SEEK_SET) != 0) Fail("cannot be written", errno);
+  if (lseek(mFd, 0, SEEK_SET) != 0) mTarget.Fail("cannot be written", errno);
   std::vector<char> buf(size_t{1} << 16);
   for (;;) {
     const ssize_t n = read(mFd, buf.data(), buf.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("cannot be written", errno);
+      mTarget.Fail("cannot be written", errno);
     }
     if (!WriteAll(mStreamFd, buf.data(), static_cast<size_t>(n))) {
       if (errno == EINTR)
         throw HostError(ExitCode::kInterrupted, "interrupted; '" + mDestination.string() + "' incomplete");
-      Fail("cannot be written", errno);
+      mTarget.Fail("cannot be written", errno);
     }
   }
 }
@@ -158,39 +185,92 @@ void AtomicFile::Finish() {
     CopySpoolToTarget();
     const int fd = mStreamFd;
     mStreamFd = -1;
-    if (close(fd) != 0) Fail("cannot be written", errno);
+    if (close(fd) != 0) mTarget.Fail("cannot be written", errno);
   }
   if (mFd >= 0) {
-    if (mKind != Kind::kSpooled && fsync(mFd) != 0 && errno != EINVAL) Fail("cannot be written", errno);
+    if (mKind != Kind::kSpooled && fsync(mFd) != 0 && errno != EINVAL) mTarget.Fail("cannot be written", errno);
     const int fd = mFd;
     mFd = -1;
-    if (close(fd) != 0) Fail("cannot be written", errno);
+    if (close(fd) != 0) mTarget.Fail("cannot be written", errno);
   }
   mFinished = true;
 }
 
-void AtomicFile::Commit() {
-  Finish();
-  if (mKind == Kind::kReplaced && rename(mTempPath.c_str(), mTarget.c_str()) != 0)
-    Fail("cannot be replaced", errno);
-  mCommitted = true;
+void AtomicFile::Commit() { CommitTogether({this}); }
+
+namespace {
+
+// One file about to take its place by a rename.
+struct Replacement {
+  AtomicFile* file;
+  int folder;         // where its target and temporary file are
+  std::string leaf;   // the target's name there
+  bool existed;       // a file stood under the name
+  std::string kept;   // a second name of that file, or empty
+};
+
+// Puts back the files replaced before `failed`, last first; removes every kept
+// name that is left. Returns what could not be undone, for the message.
+std::string RollBack(std::vector<Replacement>& done, std::size_t failed) {
+  std::string notes;
+  for (std::size_t i = failed; i-- > 0;) {
+    Replacement& r = done[i];
+    const std::string name = "'" + r.file->Destination().string() + "'";
+    if (!r.kept.empty()) {
+      if (renameat(r.folder, r.kept.c_str(), r.folder, r.leaf.c_str()) == 0)
+        r.kept.clear();
+      else
+        notes += "; " + name + " was replaced and its content before is in '" + r.kept + "' beside it";
+    } else if (!r.existed) {
+      unlinkat(r.folder, r.leaf.c_str(), 0);
+    } else {
+      notes += "; " + name + " was replaced all the same";
+    }
+  }
+  for (std::size_t i = failed; i < done.size(); ++i)
+    if (!done[i].kept.empty()) unlinkat(done[i].folder, done[i].kept.c_str(), 0);
+  return notes;
 }
+
+}  // namespace
 
 void CommitTogether(std::initializer_list<AtomicFile*> files) {
   for (AtomicFile* f : files)
     if (f && f->Replaces()) f->Finish();
   for (AtomicFile* f : files)
     if (f) f->Finish();
-  for (AtomicFile* f : files)
-    if (f) f->Commit();
-}
+  if (InterruptRequested()) throw HostError(ExitCode::kInterrupted, "interrupted; no file was replaced");
 
-void AtomicFile::Fail(const std::string& what, int err) const {
-  std::string message = "output file '" + mDestination.string() + "'";
-  if (mTarget != mDestination) message += " (a link to '" + mTarget.string() + "')";
-  message += " " + what;
-  if (err != 0) message += ": " + std::string(std::strerror(err));
-  throw HostError(ExitCode::kOutput, message);
+  std::vector<Replacement> renames;
+  for (AtomicFile* f : files) {
+    if (!f || !f->Replaces() || f->mCommitted) continue;
+    Replacement r{f, f->mTarget.Folder(), f->mTarget.Leaf(), false, {}};
+    struct stat st{};
+    r.existed = fstatat(r.folder, r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (r.existed)
+      r.kept = MakeUniqueName("." + r.leaf + ".old-", [&](const std::string& name) {
+        return linkat(r.folder, r.leaf.c_str(), r.folder, name.c_str(), 0) == 0;
+      });
+    renames.push_back(std::move(r));
+  }
+  // What can be put back goes first, so that a failure later can be undone.
+  std::stable_partition(renames.begin(), renames.end(),
+                        [](const Replacement& r) { return !r.existed || !r.kept.empty(); });
+
+  for (std::size_t i = 0; i < renames.size(); ++i) {
+    AtomicFile& f = *renames[i].file;
+    if (renameat(renames[i].folder, f.mTempName.c_str(), renames[i].folder, renames[i].leaf.c_str()) != 0) {
+      const int err = errno;
+      const std::string notes = RollBack(renames, i);
+      throw HostError(ExitCode::kOutput,
+                      f.mTarget.Describe() + " cannot be replaced: " + std::strerror(err) + notes);
+    }
+    f.mCommitted = true;
+  }
+  for (Replacement& r : renames)
+    if (!r.kept.empty()) unlinkat(r.folder, r.kept.c_str(), 0);
+  for (AtomicFile* f : files)
+    if (f) f->mCommitted = true;
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {

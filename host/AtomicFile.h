@@ -1,11 +1,8 @@
 #pragma once
 // An output file named by the user, written so that nothing but the file the
 // name leads to is ever changed, and complete or not at all where the kind of
-// file allows it.
-//
-// A name that is a symbolic link (or a chain of them) leads to the link's
-// target; the link itself stays as it is. A link to a file that does not exist
-// yet creates that file, as the shell's ">" does.
+// file allows it. Where the name leads is worked out once (OutputTarget.h);
+// everything here goes through what was found there.
 //
 // A regular file, or a name with no file yet, is written to a temporary file
 // in the same folder; Commit() renames it over the file in one step. If
@@ -17,12 +14,17 @@
 // content as it is written. One that cannot (a FIFO, a terminal) takes all of
 // it at Commit(), from an unnamed spool file in the system's temporary folder:
 // a WAV header is completed only at the end, which needs a file that can seek.
-// Nothing reaches it when Commit() is never reached.
+// Standard output or error, when the name leads to it, takes the content the
+// same way at Commit(), through the descriptor itself: where the shell opened
+// it, appending or not, is where the content goes. Nothing reaches a stream
+// when Commit() is never reached.
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "host/OutputTarget.h"
 
 namespace bmhost {
 
@@ -31,7 +33,9 @@ class AtomicFile {
   // Opens what the content is written to; throws HostError(kOutput) when that is
   // not possible, HostError(kInterrupted) when interrupted while waiting for a
   // FIFO's reader.
-  explicit AtomicFile(std::filesystem::path destination);
+  explicit AtomicFile(OutputTarget target);
+  // The same for a name, resolved here.
+  explicit AtomicFile(const std::filesystem::path& name);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -40,7 +44,7 @@ class AtomicFile {
   // spool file); it stays owned by this object. It can seek.
   int Descriptor() const { return mFd; }
   // The temporary file beside the target; empty when the target is written in place.
-  const std::filesystem::path& TemporaryPath() const { return mTempPath; }
+  std::filesystem::path TemporaryPath() const;
   // The name as given.
   const std::filesystem::path& Destination() const { return mDestination; }
 
@@ -49,12 +53,11 @@ class AtomicFile {
 
   // Everything Commit() does but the rename into place: the temporary file or
   // the device is flushed and closed, or the spooled content is handed to the
-  // FIFO or terminal. Throws HostError(kOutput) on failure; nothing has been
-  // replaced then. Does nothing the second time.
+  // stream. Throws HostError(kOutput) on failure; nothing has been replaced
+  // then. Does nothing the second time.
   void Finish();
 
-  // Completes the file: Finish(), then renames the temporary file over the target.
-  // Throws HostError(kOutput) on failure; a target that is replaced is then untouched.
+  // Completes the file: CommitTogether of this file alone.
   void Commit();
 
   // True when the file takes its place by a rename at Commit(), false when it
@@ -62,32 +65,41 @@ class AtomicFile {
   bool Replaces() const { return mKind == Kind::kReplaced; }
 
  private:
+  friend void CommitTogether(std::initializer_list<AtomicFile*> files);
+
   enum class Kind {
     kReplaced,  // regular or new file: temporary file, then rename
     kInPlace,   // device that can seek: written directly
-    kSpooled,   // FIFO, terminal or other stream: spool file, copied at Commit()
+    kSpooled,   // FIFO, terminal, standard stream or other stream: spool file, copied at Commit()
   };
 
-  bool OpenInPlace();
+  void OpenInPlace();
+  void OpenStandardStream();
   void OpenTemporary();
   void CopySpoolToTarget();
-  [[noreturn]] void Fail(const std::string& what, int err) const;
 
+  OutputTarget mTarget;                // where the content goes
   std::filesystem::path mDestination;  // name as given
-  std::filesystem::path mTarget;       // file replaced: the destination with its links followed
-  std::filesystem::path mTempPath;     // temporary file beside the target (kReplaced)
+  std::string mTempName;               // temporary file in the target's folder (kReplaced)
   Kind mKind = Kind::kReplaced;
   int mFd = -1;                        // descriptor written to, or -1
-  int mStreamFd = -1;                  // the FIFO or terminal (kSpooled), or -1
+  int mStreamFd = -1;                  // the stream (kSpooled), or -1
   bool mFinished = false;              // flushed and closed, or handed to the stream
   bool mCommitted = false;             // complete; nothing to clean up
 };
 
 // Commits several files (null entries are skipped) so that no file replaces
-// what stood under its name unless every one of them could be written: the
-// temporary files are flushed first, then the streams get their content (a
-// FIFO whose reader has gone fails here), and only then are the temporary
-// files renamed into place. Throws HostError(kOutput) as Commit() does.
+// what stood under its name unless every one of them could take its place:
+// the temporary files are flushed first, then the streams get their content
+// (a FIFO whose reader has gone fails here; what a stream got cannot be taken
+// back), and only then are the temporary files renamed into place. Before the
+// renames each file about to be replaced is kept under a second name (a hard
+// link beside it); when a rename fails, the files already renamed are put back
+// as they were (a new one is removed), and the kept names go in any case. A
+// file that cannot be kept (a file system without hard links) is renamed
+// last, and the message names it if it was replaced all the same. Throws
+// HostError(kOutput), or HostError(kInterrupted) when an interrupt came before
+// the renames.
 void CommitTogether(std::initializer_list<AtomicFile*> files);
 
 // Writes text to path through an AtomicFile.

@@ -19,7 +19,9 @@
 #include "host/AtomicFile.h"
 #include "host/Commands.h"
 #include "host/Component.h"
-#include "host/FileIdentity.h"
+#include "host/Interrupt.h"
+#include "host/OutputTarget.h"
+#include "host/StandardStreams.h"
 #include "host/HostError.h"
 #include "platform/graphics/IMouseMod.h"
 #include "platform/lice/LICE_PNG.h"
@@ -122,6 +124,7 @@ void WritePng(AtomicFile& out, const LICE_IBitmap& image) {
 }
 
 void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
+  OutputTarget target = OutputTarget::Resolve(o.output);
   OpenComponent c = OpenComponentAt(o.component);
   const ParamTable table = ReadParamTable(*c.host);
   ApplySettings(*c.host, table.Resolve(o.settings));
@@ -140,15 +143,22 @@ void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
   }
   loop.RunFor(kTick);
 
+  if (InterruptRequested())
+    throw HostError(ExitCode::kInterrupted, "interrupted; '" + o.output + "' left as it was");
   // The report keeps out of an image written to standard output.
-  FILE* report = IsStandardOutput(o.output) ? stderr : stdout;
-  AtomicFile out(o.output);
+  std::FILE* report = target.IsStandardOutput() ? stderr : stdout;
+  AtomicFile out(std::move(target));
   WritePng(out, view->Image());
   out.Commit();
 
-  std::fprintf(report, "wrote %s (%dx%d)\n", o.output.c_str(), view->Width(), view->Height());
-  for (const ParamEntry& p : table.Entries())
-    std::fprintf(report, "%-9s %s\n", p.name.c_str(), ParameterValueText(*c.host, p.id).c_str());
+  std::string text = "wrote " + o.output + " (" + std::to_string(view->Width()) + "x" +
+                     std::to_string(view->Height()) + ")\n";
+  for (const ParamEntry& p : table.Entries()) {
+    std::string name = p.name;
+    if (name.size() < 9) name.resize(9, ' ');
+    text += name + " " + ParameterValueText(*c.host, p.id) + "\n";
+  }
+  Print(report, text);
   view.reset();  // before the instance closes
 }
 

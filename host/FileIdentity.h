@@ -1,26 +1,27 @@
 #pragma once
-// Which file a name leads to: symbolic links followed, and whether two names
-// lead to one file however each is spelled.
+// Which file is which: the device and inode a descriptor or a stat() names,
+// the same however the file was reached (links, hard links, other mounts of
+// the same folder).
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+
+#include <optional>
 
 namespace bmhost {
 
-// Follows symbolic links from `name` until a name that is not a link, whether
-// or not a file stands there, and returns that name made absolute with "." and
-// ".." resolved. A name that is not a link is returned the same way. Sets ec
-// (ELOOP after 40 links, or the error of reading a link) and returns `name`
-// when the chain cannot be followed.
-std::filesystem::path FollowLinks(const std::filesystem::path& name, std::error_code& ec);
+struct FileId {
+  dev_t dev = 0;  // device the file lives on
+  ino_t ino = 0;  // its inode there
+  bool operator==(const FileId&) const = default;
+};
 
-// True when a and b lead to one file: the same file on disk (device and inode,
-// so hard links and links count), or, where neither exists yet, the same place
-// once links, "." and ".." are resolved.
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+inline FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
 
-// True when `name` leads to the file standard output is open on (a pipe
-// through /dev/stdout, say); false for an empty name or a closed standard output.
-bool IsStandardOutput(const std::filesystem::path& name);
+// The file fd is open on; nullopt when fd is not open.
+inline std::optional<FileId> IdOfDescriptor(int fd) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return std::nullopt;
+  return IdOf(st);
+}
 
 }  // namespace bmhost

@@ -17,7 +17,8 @@ enum class ExitCode : int {
   kComponent = 4,      // bundle missing or broken, or the component refused a request
   kOutput = 5,         // the output audio or state file could not be written
   kState = 6,          // state file missing, unreadable, malformed or from another component
-  kInterrupted = 130,  // stopped by SIGINT or SIGTERM before the output was complete
+  kInterrupted = 130,  // stopped by a signal before the output was complete; the process
+                       // exits with 128 + the signal's number (130 for SIGINT)
 };
 
 class HostError : public std::runtime_error {

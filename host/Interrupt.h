@@ -1,11 +1,38 @@
 #pragma once
-// Ctrl-C and termination requests during a render: the handler only raises a
-// flag; the render loop looks at it between blocks and stops cleanly, so that
-// temporary files are removed and nothing half-written takes a file's place.
+// Signals that would end the process (Ctrl-C, a closing terminal, kill): the
+// handler only records the signal; the run looks at it where it waits or
+// between blocks and stops cleanly, so that temporary files are removed and
+// nothing half-written takes a file's place. The process then exits with
+// 128 + the signal's number, as a shell reports a process the signal ended.
 
 namespace bmhost {
 
-void InstallInterruptHandlers();  // SIGINT and SIGTERM raise the flag
+// Catches every signal whose default action ends the process, except those
+// already ignored when the process started (as under nohup), which stay
+// ignored. SIGPIPE and SIGXFSZ are ignored, so that a write to a pipe whose
+// reader has gone, or past the file-size limit, fails with EPIPE or EFBIG and
+// is reported like any other write error. Call once, first thing in main().
+void InstallInterruptHandlers();
+
 bool InterruptRequested();
+
+// The first signal that asked the run to stop; 0 when none has.
+int InterruptSignal();
+
+// The exit status of a run that an interrupt stopped: 128 + InterruptSignal()
+// (130 for SIGINT, also when no signal has been recorded).
+int InterruptExitStatus();
+
+// While one lives, an interrupt ends every read of `fd` at once: from the
+// interrupt on, the descriptor reads as /dev/null, at its end. A library that
+// retries reads a signal interrupts (libsndfile does) then stops waiting for
+// a FIFO's writer instead of waiting on. One at a time.
+class ReadsEndOnInterrupt {
+ public:
+  explicit ReadsEndOnInterrupt(int fd);
+  ~ReadsEndOnInterrupt();
+  ReadsEndOnInterrupt(const ReadsEndOnInterrupt&) = delete;
+  ReadsEndOnInterrupt& operator=(const ReadsEndOnInterrupt&) = delete;
+};
 
 }  // namespace bmhost

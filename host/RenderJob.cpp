@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "host/AtomicFile.h"
 #include "host/AudioSource.h"
 #include "host/Component.h"
 #include "host/DemoSynth.h"
 #include "host/FileIdentity.h"
+#include "host/OutputTarget.h"
 #include "host/HostError.h"
 #include "host/Interrupt.h"
 #include "host/OversamplingFactor.h"
@@ -28,25 +30,32 @@ void CheckOptions(const RenderOptions& o) {
     throw HostError(ExitCode::kUsage, "--rate must be between " + std::to_string(kMinRate) + " and " +
                                           std::to_string(kMaxRate) + " Hz, got " + std::to_string(o.demoRate));
   if (o.output.empty()) throw HostError(ExitCode::kUsage, "no output file given (-o OUT.wav)");
-  // However a name is spelled (links, hard links, "." and ".."), nothing written
-  // may be a file read or another file written.
-  if (!o.input.empty() && SameFile(o.input, o.output))
+}
+
+// Nothing written may be a file read or another file written. The files read
+// are compared as they were opened, the outputs as the kernel resolved them,
+// so that no spelling of a name (links, hard links, "..", other mounts of a
+// folder, /dev/fd/N) gets past.
+void CheckOutputs(const RenderOptions& o, const std::optional<FileId>& input, const StateFile* stateIn,
+                  const OutputTarget& out, const OutputTarget* stateOut) {
+  if (input && out.Is(*input))
     throw HostError(ExitCode::kUsage,
                     "-o names the input file '" + o.input + "'; give the output a file of its own");
-  if (!o.stateOut.empty() && !o.input.empty() && SameFile(o.input, o.stateOut))
+  if (input && stateOut && stateOut->Is(*input))
     throw HostError(ExitCode::kUsage,
                     "--save-state names the input file '" + o.input + "'; give the state a file of its own");
-  if (!o.stateIn.empty() && SameFile(o.stateIn, o.output))
+  if (stateIn && out.Is(stateIn->id))
     throw HostError(ExitCode::kUsage,
                     "-o names the --state file '" + o.stateIn + "'; give the output a file of its own");
-  if (!o.stateOut.empty() && SameFile(o.output, o.stateOut))
+  if (stateOut && stateOut->SameAs(out))
     throw HostError(ExitCode::kUsage, "--save-state names the output file '" + o.output +
                                           "'; give the state a file of its own");
 }
 
-std::unique_ptr<AudioSource> OpenSource(const RenderOptions& o) {
+std::unique_ptr<AudioSource> OpenSource(const RenderOptions& o, std::optional<FileId>* id) {
   if (o.input.empty()) return std::make_unique<BufferSource>(SynthesizeDemo(o.demoRate), o.demoRate);
   auto reader = std::make_unique<WavReader>(o.input);
+  *id = reader->Id();
   if (reader->Channels() != 1 && reader->Channels() != 2)
     throw HostError(ExitCode::kInput, "input file '" + o.input + "' has " + std::to_string(reader->Channels()) +
                                           " channels; only mono and stereo are supported");
@@ -83,11 +92,22 @@ double QualityValue(AUHost& host, const ParamTable& table, const ParamEntry& qua
 
 }  // namespace
 
-RenderSummary RunRender(const RenderOptions& o) {
+RenderOutcome RunRender(const RenderOptions& o) {
   CheckOptions(o);
 
-  // Everything that can be refused is checked before any file is written.
-  std::unique_ptr<AudioSource> source = OpenSource(o);
+  // Everything that can be refused is checked before any file is written. The
+  // files read are opened (and the state read) first, each once; then the
+  // outputs are worked out and compared with them.
+  std::optional<FileId> inputId;
+  std::unique_ptr<AudioSource> source = OpenSource(o, &inputId);
+  std::optional<StateFile> stateIn;
+  if (!o.stateIn.empty()) stateIn = ReadStateFile(o.stateIn);
+  OutputTarget outTarget = OutputTarget::Resolve(o.output);
+  std::optional<OutputTarget> stateTarget;
+  if (!o.stateOut.empty()) stateTarget = OutputTarget::Resolve(o.stateOut);
+  CheckOutputs(o, inputId, stateIn ? &*stateIn : nullptr, outTarget, stateTarget ? &*stateTarget : nullptr);
+  const bool wroteStandardOutput = outTarget.IsStandardOutput() || (stateTarget && stateTarget->IsStandardOutput());
+
   const int channels = source->Channels();
   const int rate = source->SampleRate();
 
@@ -103,7 +123,7 @@ RenderSummary RunRender(const RenderOptions& o) {
           "take blocks of " + std::to_string(o.block) + " frames");
   Require(host.SetSampleRate(rate), "run at " + std::to_string(rate) + " Hz");
   Require(host.Initialize(), "initialise");
-  if (!o.stateIn.empty()) RestoreStateFile(host, o.stateIn);
+  if (stateIn) RestoreStateFile(host, *stateIn);
   ApplySettings(host, assignments);
   if (o.offline) Require(host.SetOfflineRender(true), "render offline");
 
@@ -116,9 +136,9 @@ RenderSummary RunRender(const RenderOptions& o) {
 
   // Both files are opened before rendering, so that a folder that cannot take
   // them is reported at once; they take their places only at the end.
-  AtomicFile outFile(o.output);
+  AtomicFile outFile(std::move(outTarget));
   std::unique_ptr<AtomicFile> stateFile;
-  if (!o.stateOut.empty()) stateFile = std::make_unique<AtomicFile>(o.stateOut);
+  if (stateTarget) stateFile = std::make_unique<AtomicFile>(std::move(*stateTarget));
   WavWriter writer(outFile, channels, rate);
   Block in(channels, o.block), out(channels, o.block);
   ProgressBar progress(stderr, o.showProgress, source->Frames());
@@ -138,6 +158,9 @@ RenderSummary RunRender(const RenderOptions& o) {
     done += n;
     progress.Update(done);
   }
+  // A read that an interrupt ended looks like the end of the input.
+  if (InterruptRequested())
+    throw HostError(ExitCode::kInterrupted, "interrupted; '" + o.output + "' left as it was");
   writer.Close();
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.frames = done;
@@ -153,7 +176,7 @@ RenderSummary RunRender(const RenderOptions& o) {
   }
 
   CommitTogether({&outFile, stateFile.get()});
-  return summary;
+  return RenderOutcome{summary, wroteStandardOutput};
 }
 
 }  // namespace bmhost

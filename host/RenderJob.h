@@ -28,8 +28,14 @@ struct RenderOptions {
   bool showProgress = false;          // progress bar on stderr
 };
 
+// What a finished render reports.
+struct RenderOutcome {
+  RenderSummary summary;
+  bool wroteStandardOutput = false;  // -o or --save-state was standard output
+};
+
 // Runs the whole job; throws HostError on any failure, in which case neither the
 // output file nor the state file has been replaced.
-RenderSummary RunRender(const RenderOptions& options);
+RenderOutcome RunRender(const RenderOptions& options);
 
 }  // namespace bmhost

@@ -54,7 +54,7 @@ std::string StateXml(AUHost& host) {
   return xml;
 }
 
-void RestoreStateFile(AUHost& host, const std::string& path) {
+StateFile ReadStateFile(const std::string& path) {
   const ExistingFile file = OpenExisting(path, O_RDONLY | O_NOCTTY, ExitCode::kState, "state file");
   if (S_ISDIR(file.st.st_mode)) Bad(path, "is a directory");
   std::string problem;
@@ -63,6 +63,12 @@ void RestoreStateFile(AUHost& host, const std::string& path) {
   if (!state && InterruptRequested())
     throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read state file '" + path + "'");
   if (!state) Bad(path, problem);
+  return StateFile{path, std::move(state), IdOf(file.st)};
+}
+
+void RestoreStateFile(AUHost& host, const StateFile& file) {
+  const std::string& path = file.path;
+  const PlistHandle& state = file.state;
 
   // Check the file against what the running component saves itself, so that the
   // message can say what is wrong; the component checks again when it takes it.

@@ -5,13 +5,27 @@
 #include <optional>
 #include <string>
 
+#include "host/FileIdentity.h"
 #include "platform/host/AUHost.h"
 
 namespace bmhost {
 
-// Reads the file, checks that it is a state of the running component and hands
-// it to the component. Throws HostError(kState) naming the file and the problem.
-void RestoreStateFile(AUHost& host, const std::string& path);
+// A state file read whole, before anything is written: what it holds and
+// which file it was.
+struct StateFile {
+  std::string path;    // as given, for messages
+  PlistHandle state;   // the dictionary it holds
+  FileId id;           // the file read
+};
+
+// Opens the file once and parses it. Throws HostError(kState) naming the file
+// and the problem, HostError(kInterrupted) when an interrupt ends a wait for a
+// FIFO's writer.
+StateFile ReadStateFile(const std::string& path);
+
+// Checks that the state read is a state of the running component and hands it
+// to the component. Throws HostError(kState) naming the file and the problem.
+void RestoreStateFile(AUHost& host, const StateFile& file);
 
 // The instance's current state as XML property-list text; throws HostError(kComponent).
 std::string StateXml(AUHost& host);

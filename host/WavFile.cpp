@@ -14,6 +14,8 @@ WavReader::WavReader(const std::filesystem::path& path) : mPath(path) {
   if (S_ISDIR(file.st.st_mode))
     throw HostError(ExitCode::kInput, "input file '" + path.string() + "' is a directory");
   mFd = std::move(file.fd);
+  mId = IdOf(file.st);
+  mEndsOnInterrupt = std::make_unique<ReadsEndOnInterrupt>(mFd.Get());
   mFile = sf_open_fd(mFd.Get(), SFM_READ, &mInfo, SF_FALSE);
   // A FIFO's writer may keep the header waiting; an interrupt ends the wait.
   if (mFile == nullptr && InterruptRequested())
@@ -30,6 +32,7 @@ WavReader::WavReader(const std::filesystem::path& path) : mPath(path) {
 
 WavReader::~WavReader() {
   if (mFile != nullptr) sf_close(mFile);
+  mEndsOnInterrupt.reset();  // before the descriptor is closed
 }
 
 int WavReader::Read(float* const* channels, int maxFrames) {

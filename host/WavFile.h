@@ -4,19 +4,25 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "host/AtomicFile.h"
 #include "host/AudioSource.h"
 #include "host/FileDescriptor.h"
+#include "host/FileIdentity.h"
+#include "host/Interrupt.h"
 
 namespace bmhost {
 
 // Reads any file libsndfile understands (WAV in any sample format, AIFF, FLAC, ...)
-// as 32-bit float; integer samples are scaled so that full scale is 1.
+// as 32-bit float; integer samples are scaled so that full scale is 1. The
+// file is opened once, by its name, and libsndfile reads the descriptor. An
+// interrupt ends a read that waits for a FIFO's writer at once.
 class WavReader final : public AudioSource {
  public:
-  // Throws HostError(kInput) when the file is missing or not readable audio.
+  // Throws HostError(kInput) when the file is missing or not readable audio,
+  // HostError(kInterrupted) when an interrupt ends a wait for a FIFO's writer.
   explicit WavReader(const std::filesystem::path& path);
   ~WavReader() override;
   WavReader(const WavReader&) = delete;
@@ -27,9 +33,14 @@ class WavReader final : public AudioSource {
   int64_t Frames() const override { return mInfo.frames; }
   int Read(float* const* channels, int maxFrames) override;
 
+  // The file read.
+  FileId Id() const { return mId; }
+
  private:
   std::filesystem::path mPath;      // for messages
   FileDescriptor mFd;               // the file, open for reading
+  FileId mId;                       // which file that is
+  std::unique_ptr<ReadsEndOnInterrupt> mEndsOnInterrupt;  // while mFd is read
   SNDFILE* mFile = nullptr;         // open file
   SF_INFO mInfo{};                  // its format
   std::vector<float> mInterleaved;  // read buffer, frames x channels

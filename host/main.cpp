@@ -5,25 +5,25 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "host/Commands.h"
-#include "host/FileIdentity.h"
 #include "host/HostError.h"
 #include "host/InfoCommand.h"
 #include "host/Interrupt.h"
 #include "host/RenderJob.h"
+#include "host/StandardStreams.h"
 
 namespace {
 
-// Prints "brindlemoor: <message>" as a single line on stderr.
+// Prints "brindlemoor: <message>" as a single line on stderr; returns the
+// exit status: the code's, or for an interrupt 128 + the signal's number.
 int Fail(bmhost::ExitCode code, std::string message) {
   for (char& c : message)
     if (c == '\n' || c == '\r') c = ' ';
   std::fprintf(stderr, "brindlemoor: %s\n", message.c_str());
-  return static_cast<int>(code);
+  return code == bmhost::ExitCode::kInterrupted ? bmhost::InterruptExitStatus() : static_cast<int>(code);
 }
 
 void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
@@ -56,11 +56,9 @@ void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
     if (!o.input.empty() && rate->count() > 0)
       throw bmhost::HostError(bmhost::ExitCode::kUsage, "--rate applies only to the demo, not to an input file");
     o.showProgress = isatty(STDERR_FILENO) != 0;
-    bmhost::InstallInterruptHandlers();
+    const bmhost::RenderOutcome done = bmhost::RunRender(o);
     // The summary keeps out of audio or a state written to standard output.
-    const bool outputIsStdout = bmhost::IsStandardOutput(o.output) || bmhost::IsStandardOutput(o.stateOut);
-    const bmhost::RenderSummary summary = bmhost::RunRender(o);
-    std::fputs(bmhost::FormatSummary(summary).c_str(), outputIsStdout ? stderr : stdout);
+    bmhost::Print(done.wroteStandardOutput ? stderr : stdout, bmhost::FormatSummary(done.summary));
   });
 }
 
@@ -69,22 +67,19 @@ void AddInfoCommand(CLI::App& app, std::string& component) {
   CLI::Option* option = bmhost::AddComponentOption(cmd, component);
   cmd->callback([&component, option] {
     bmhost::CheckComponentName(option, component);
-    std::fputs(bmhost::DescribeComponent(component).c_str(), stdout);
+    const std::string description = bmhost::DescribeComponent(component);
+    if (bmhost::InterruptRequested()) throw bmhost::HostError(bmhost::ExitCode::kInterrupted, "interrupted");
+    bmhost::Print(stdout, description);
   });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A FIFO whose reader goes away makes a write fail with EPIPE, reported as an
-  // output error, instead of ending the process without a word.
-  std::signal(SIGPIPE, SIG_IGN);
+int Run(int argc, char** argv) {
   CLI::App app{"Renders audio through the Brindlemoor effect component.", "brindlemoor"};
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 success, 1 internal error, 2 bad command line (option, parameter name or value),\n"
       "3 input audio file, 4 component bundle or a request the component refused, 5 output file,\n"
-      "6 state file, 130 interrupted.");
+      "6 state file, 128 + N stopped by signal N (130: Ctrl-C); 141 the reader of standard output went away.");
   bmhost::RenderOptions render;
   render.component = bmhost::DefaultComponentPath();
   std::string infoComponent = bmhost::DefaultComponentPath();
@@ -105,4 +100,14 @@ int main(int argc, char** argv) {
     return Fail(bmhost::ExitCode::kInternal, std::string("internal error: ") + e.what());
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before anything is opened: no file the run opens may take the number of a
+  // standard descriptor that was closed.
+  if (!bmhost::OpenClosedStandardDescriptors()) return static_cast<int>(bmhost::ExitCode::kInternal);
+  bmhost::InstallInterruptHandlers();
+  return bmhost::FinishStandardOutput(Run(argc, argv));
 }
