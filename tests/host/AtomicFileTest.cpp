@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <utility>
 #include <vector>
 
 #include "host/HostError.h"
+#include "tests/support/AsNobody.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/SpecialFiles.h"
@@ -263,6 +266,93 @@ TEST(CommitTogether, EveryFileTakesItsPlace) {
   EXPECT_EQ(reader.Take(), "state");
   EXPECT_EQ(dir.Count(), 2u);
 }
+
+// A rename that fails after others have been made: what they replaced is put
+// back, a file that did not exist is removed, and nothing else is left behind.
+TEST(CommitTogether, FilesAlreadyRenamedArePutBackWhenALaterRenameFails) {
+  for (const bool firstExisted : {true, false}) {
+    SCOPED_TRACE(firstExisted ? "the first file existed" : "the first file is new");
+    TempDir dir;
+    if (firstExisted) bmhost::WriteFileAtomically(dir / "a", "a before");
+    bmhost::WriteFileAtomically(dir / "b", "b before");
+    const size_t before = dir.Count();
+    {
+      bmhost::AtomicFile a(dir / "a");
+      bmhost::AtomicFile b(dir / "b");
+      a.Write("a after");
+      b.Write("b after");
+      ASSERT_EQ(unlink(b.TemporaryPath().c_str()), 0);  // b's rename will fail
+      try {
+        bmhost::CommitTogether({&a, &b});
+        FAIL() << "expected an error";
+      } catch (const bmhost::HostError& e) {
+        EXPECT_EQ(e.Code(), bmhost::ExitCode::kOutput);
+        EXPECT_EQ(std::string(e.what()),
+                  "output file '" + (dir / "b").string() + "' cannot be replaced: No such file or directory");
+      }
+    }
+    if (firstExisted) {
+      EXPECT_EQ(ReadWholeFile(dir / "a"), "a before");
+    }
+    EXPECT_EQ(std::filesystem::exists(dir / "a"), firstExisted);
+    EXPECT_EQ(ReadWholeFile(dir / "b"), "b before");
+    EXPECT_EQ(dir.Count(), before);  // no temporary or kept file left
+  }
+}
+
+// A file that cannot be kept under a second name (here: one an ordinary user
+// may replace but, owning it not, may not link to) is renamed after those that
+// can be put back; when it has been replaced and a later rename fails, the
+// message says so.
+struct UnkeptCase {
+  const char* what;
+  bool secondKeepable;   // the second file can be kept
+  std::string notes;     // after the failing rename's message; {A} stands for the first file
+  std::string firstAfter;
+};
+void PrintTo(const UnkeptCase& c, std::ostream* os) { *os << c.what; }
+
+class CommitUnkeptFile : public ::testing::TestWithParam<UnkeptCase> {};
+
+TEST_P(CommitUnkeptFile, IsRenamedLastAndNamedWhenItCannotBePutBack) {
+  const UnkeptCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another user than the one committing";
+  if (ReadWholeFile("/proc/sys/fs/protected_hardlinks") != "1\n")
+    GTEST_SKIP() << "an ordinary user may link to others' files here";
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  bmhost::WriteFileAtomically(dir / "a", "a before");  // root's: nobody may replace it but not link to it
+  bmhost::WriteFileAtomically(dir / "b", "b before");
+  if (c.secondKeepable) {
+    ASSERT_EQ(chown((dir / "b").c_str(), kNobodyUid, kNobodyGid), 0);
+  }
+  const std::optional<std::string> said = InChildAsOrdinaryUser([&] {
+    bmhost::AtomicFile a(dir / "a");
+    bmhost::AtomicFile b(dir / "b");
+    a.Write("a after");
+    b.Write("b after");
+    unlink(b.TemporaryPath().c_str());  // b's rename will fail
+    try {
+      bmhost::CommitTogether({&a, &b});
+    } catch (const bmhost::HostError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  });
+  ASSERT_TRUE(said) << "the commit did not run as an ordinary user";
+  std::string notes = c.notes;
+  if (const size_t p = notes.find("{A}"); p != std::string::npos) notes.replace(p, 3, (dir / "a").string());
+  EXPECT_EQ(*said, "output file '" + (dir / "b").string() + "' cannot be replaced: No such file or directory" + notes);
+  EXPECT_EQ(ReadWholeFile(dir / "a"), c.firstAfter);
+  EXPECT_EQ(ReadWholeFile(dir / "b"), "b before");
+  EXPECT_EQ(dir.Count(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, CommitUnkeptFile,
+    ::testing::Values(UnkeptCase{"AfterOneThatCanBePutBack", true, "", "a before"},
+                      UnkeptCase{"BeforeAnotherThatCannot", false, "; '{A}' was replaced all the same", "a after"}),
+    NameFromWhat());
 
 TEST(AtomicFile, NullDeviceTakesTheContentAndStaysADevice) {
   TempDir dir;

@@ -2,7 +2,8 @@
 // Runs the built `brindlemoor` executable and collects what it did.
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AsNobody.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/TempDir.h"
 
@@ -22,10 +24,24 @@ struct CliResult {
   std::string err;     // everything written to stderr
 };
 
+// Exit status of a child that could not be set up or could not start the program.
+inline constexpr int kCannotStart = 126;
+
 struct CliOptions {
+  enum class At {
+    kStart,   // the file as it is, written from its start
+    kEnd,     // written from its end, as after "{ echo a; cmd; } > f"
+    kAppend,  // opened for appending, as ">> f"
+  };
   std::filesystem::path workDir;   // working folder of the run; empty: the test's own
+  std::filesystem::path stdinFrom; // an existing file stdin is opened on; empty: /dev/null
   std::filesystem::path stdoutTo;  // an existing file (a FIFO, say) stdout is opened on;
                                    // empty: stdout is collected in CliResult::out
+  At stdoutAt = At::kStart;        // where in stdoutTo the run writes
+  int stdoutFd = -1;               // a descriptor stdout is made a copy of (a pipe), or -1
+  std::vector<int> closed;         // standard descriptors the run starts with closed
+  bool asNobody = false;           // run as the nobody user when the test runs as root
+  long fileSizeLimit = -1;         // bytes a file may grow to (ulimit -f), or -1
 };
 
 // A run from the folder workDir, stdout onto stdoutTo when it is given.
@@ -36,27 +52,51 @@ inline CliOptions From(const std::filesystem::path& workDir, const std::filesyst
   return options;
 }
 
-// A run in progress: exe started with args, stdout (unless sent elsewhere) and
-// stderr going to files in a private folder. Wait() collects what it did.
+// A run in progress: exe started with args, with every signal at its default
+// action and none blocked, stdout (unless sent elsewhere) and stderr going to
+// files in a private folder. Wait() collects what it did.
 class CliProcess {
  public:
   CliProcess(const std::string& exe, const std::vector<std::string>& args, const CliOptions& options = {})
       : mOutPath((mIo / "stdout").string()), mErrPath((mIo / "stderr").string()) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (options.stdoutTo.empty())
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    else
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.stdoutTo.c_str(), O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+    // Everything the child uses is made before fork(): after it, the child
+    // only makes system calls.
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&mPid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string in = options.stdinFrom.empty() ? "/dev/null" : options.stdinFrom.string();
+    const bool collectOut = options.stdoutTo.empty() && options.stdoutFd < 0;
+    const std::string out = collectOut ? mOutPath : options.stdoutTo.string();
+    const int outFlags = collectOut ? O_WRONLY | O_CREAT | O_TRUNC
+                                    : O_WRONLY | (options.stdoutAt == CliOptions::At::kAppend ? O_APPEND : 0);
+    const std::string workDir = options.workDir.string();
+
+    mPid = fork();
+    if (mPid == 0) {
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      struct sigaction byDefault{};
+      byDefault.sa_handler = SIG_DFL;
+      for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &byDefault, nullptr);
+      const int inFd = open(in.c_str(), O_RDONLY | O_CLOEXEC);
+      const int outFd = options.stdoutFd >= 0 ? options.stdoutFd : open(out.c_str(), outFlags | O_CLOEXEC, 0644);
+      const int errFd = open(mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (inFd < 0 || outFd < 0 || errFd < 0) _exit(kCannotStart);
+      if (!collectOut && options.stdoutAt == CliOptions::At::kEnd) lseek(outFd, 0, SEEK_END);
+      if (dup2(inFd, STDIN_FILENO) < 0 || dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0)
+        _exit(kCannotStart);
+      if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(kCannotStart);
+      for (const int fd : options.closed) close(fd);
+      if (options.fileSizeLimit >= 0) {
+        const struct rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kCannotStart);
+      }
+      if (options.asNobody && !BecomeNobody()) _exit(kCannotStart);
+      execve(exe.c_str(), argv.data(), environ);
+      _exit(kCannotStart);
+    }
     if (mPid < 0) mStartError = "cannot start " + exe;
   }
   ~CliProcess() {

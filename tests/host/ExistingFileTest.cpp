@@ -1,14 +1,12 @@
 #include "host/ExistingFile.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/AsNobody.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/TempDir.h"
 
@@ -68,26 +66,10 @@ TEST(ExistingFile, FileInAFolderThatCannotBeEnteredIsPermissionDenied) {
   const std::string path = (dir / "locked/file").string();
   const std::string expected = "input file '" + path + "' cannot be read: Permission denied";
 
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    const std::string said = Refusal(path);
-    _exit(write(pipeFds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
-  }
-  close(pipeFds[1]);
-  std::string said;
-  char buf[512];
-  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const std::optional<std::string> said = InChildAsOrdinaryUser([&] { return Refusal(path); });
   fs::permissions(dir / "locked", fs::perms::owner_all);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check did not run in the child";
-  EXPECT_EQ(said, expected);
+  ASSERT_TRUE(said) << "the check did not run in the child";
+  EXPECT_EQ(*said, expected);
 }
 
 }  // namespace
