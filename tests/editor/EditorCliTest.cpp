@@ -182,6 +182,21 @@ TEST(EditorCommand, ImageGoesIntoAFifoAndThroughALink) {
   EXPECT_EQ(DifferentPixels(*fromLink, *expected), 0);
 }
 
+// A link whose text, simplified on paper, names an existing file, but which
+// the kernel cannot follow ("nodir" does not exist), is an output error, as it
+// is for the shell's ">"; the file stays as it was.
+TEST(EditorCommand, LinkTheKernelCannotFollowIsAnOutputError) {
+  TempDir dir;
+  std::ofstream(dir / "keep.png") << "previous image";
+  std::filesystem::create_symlink("nodir/../keep.png", dir / "trick.png");
+  const CliResult r = RunCli(kExe, Editor({"-o", (dir / "trick.png").string()}));
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: output file '" + (dir / "trick.png").string() + "' (a link to '" +
+                       (dir / "nodir/../keep.png").string() + "') cannot be created: No such file or directory\n");
+  EXPECT_EQ(ReadWholeFile(dir / "keep.png"), "previous image");
+  EXPECT_EQ(dir.Count(), 2u);
+}
+
 TEST(EditorCommand, ImageToStandardOutputGoesAloneAndTheReportToStderr) {
   TempDir dir;
   const CliResult plain = RunCli(kExe, Editor({"-o", (dir / "editor.png").string()}));

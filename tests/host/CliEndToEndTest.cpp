@@ -393,6 +393,12 @@ void PrepareErrorFiles(const TempDir& dir) {
   fs::create_directories(dir / "empty.component");
   fs::remove(dir / "good.wav");
   WriteText(dir / "out.wav", "previous output");
+  // Links whose text, simplified on paper, names a file read or written, but
+  // which the kernel cannot follow: "nodir" does not exist.
+  fs::create_symlink("nodir/../in.wav", dir / "trick.wav");
+  fs::create_symlink("nodir/../out.wav", dir / "trick-out.wav");
+  fs::create_symlink("nodir/../good.aupreset", dir / "trick-state");
+  fs::create_symlink("trick.wav", dir / "chain.wav");
   // Other names for the input and the output.
   fs::create_symlink("in.wav", dir / "inlink.wav");
   fs::create_hard_link(dir / "in.wav", dir / "inhard.wav");
@@ -494,6 +500,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "-o names the input file '{DIR}/in.wav'; give the output a file of its own"},
         ErrorCase{"OutputIsAHardLinkToTheInput", Render({"{IN}", "-o", "{DIR}/inhard.wav"}), 2,
                   "-o names the input file '{DIR}/in.wav'; give the output a file of its own"},
+        ErrorCase{"OutputIsALinkTheKernelCannotFollow", Render({"{IN}", "-o", "{DIR}/trick.wav"}), 5,
+                  "output file '{DIR}/trick.wav' (a link to '{DIR}/nodir/../in.wav') cannot be created: No such file "
+                  "or directory"},
+        ErrorCase{"OutputIsAChainEndingInSuchALink", Render({"{IN}", "-o", "{DIR}/chain.wav"}), 5,
+                  "output file '{DIR}/chain.wav' (a link to '{DIR}/nodir/../in.wav') cannot be created: No such file "
+                  "or directory"},
+        ErrorCase{"SavedStateIsALinkTheKernelCannotFollow",
+                  Render({"{IN}", "-o", "{DIR}/new.wav", "--save-state", "{DIR}/trick-out.wav"}), 5,
+                  "output file '{DIR}/trick-out.wav' (a link to '{DIR}/nodir/../out.wav') cannot be created: No such "
+                  "file or directory"},
+        ErrorCase{"OutputIsSuchALinkToTheStateRead",
+                  Render({"{IN}", "-o", "{DIR}/trick-state", "--state", "{DIR}/good.aupreset"}), 5,
+                  "output file '{DIR}/trick-state' (a link to '{DIR}/nodir/../good.aupreset') cannot be created: No "
+                  "such file or directory"},
+        ErrorCase{"OutputThroughAFileAsAFolder", Render({"{IN}", "-o", "{DIR}/text.wav/../in.wav"}), 5,
+                  "output file '{DIR}/text.wav/../in.wav' cannot be created: Not a directory"},
         ErrorCase{"InputIsALinkToTheOutput", Render({"{DIR}/inlink.wav", "-o", "{IN}"}), 2,
                   "-o names the input file '{DIR}/inlink.wav'; give the output a file of its own"},
         ErrorCase{"OutputIsTheStateRead",

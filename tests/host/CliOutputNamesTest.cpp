@@ -13,6 +13,7 @@
 #include "tests/host/BuiltProgram.h"
 #include "tests/host/CliRunner.h"
 #include "tests/support/NameFromWhat.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
@@ -62,6 +63,48 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputsNamingOneNewFile,
                                            CollisionCase{"IntoAFolderAndBack", "n.wav", "sub/../n.wav"},
                                            CollisionCase{"TwoLinksToOneMissingFile", "l1", "l2"}),
                          NameFromWhat());
+
+// One folder mounted under a second name: -o and --save-state in the two
+// names of the folder are one file, whether it exists yet or not.
+TEST(OutputsInOneFolderMountedTwice, AreRefusedAndWriteNothing) {
+  std::string why;
+  if (!OwnMountNamespace(&why)) GTEST_SKIP() << why;
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "the file exists" : "the file is new");
+    TempDir dir;
+    WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    fs::create_directory(dir / "a");
+    fs::create_directory(dir / "b");
+    if (exists) WriteText(dir / "a/n.wav", "previous output");
+    ASSERT_TRUE(BindMount(dir / "a", dir / "b", &why)) << why;
+    const CliResult r =
+        RunCli(kExe, Render({"in.wav", "-o", "a/n.wav", "--save-state", "b/n.wav"}), From(dir.Path()));
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err, "brindlemoor: --save-state names the output file 'a/n.wav'; give the state a file of its own\n");
+    EXPECT_EQ(fs::exists(dir / "a/n.wav"), exists);
+    if (exists) {
+      EXPECT_EQ(ReadWholeFile(dir / "a/n.wav"), "previous output");
+    }
+    umount((dir / "b").c_str());
+  }
+}
+
+// "-" names the file "-", as every other name names a file: the input is
+// that file, not standard input, and the output that is standard input is
+// not replaced.
+TEST(InputNamedDash, IsTheFileOfThatName) {
+  TempDir dir;
+  WriteInput(dir / "mine.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::string mine = ReadWholeFile(dir / "mine.wav");
+  WriteText(dir / "-", "");
+  CliOptions options = From(dir.Path());
+  options.stdinFrom = dir / "mine.wav";
+  const CliResult r = RunCli(kExe, Render({"-", "-o", "mine.wav"}), options);
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: cannot read input file '-': Format not recognised.\n");
+  EXPECT_TRUE(ReadWholeFile(dir / "mine.wav") == mine) << "mine.wav was replaced";
+  EXPECT_EQ(dir.Count(), 2u);
+}
 
 // ---------------------------------------------------------------------------
 // A preset read and saved back to one file: the state is read before anything
