@@ -1,0 +1,190 @@
+// `brindlemoor` and its standard descriptors: started with some closed,
+// with standard output on a regular file the shell opened, and with standard
+// output that cannot be written.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/host/AudioFiles.h"
+#include "tests/host/BuiltProgram.h"
+#include "tests/host/CliRunner.h"
+#include "tests/support/NameFromWhat.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/SpecialFiles.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Editor(std::vector<std::string> args) {
+  args.insert(args.begin(), {"editor", "--component", kComponent});
+  return args;
+}
+
+// ---------------------------------------------------------------------------
+// Closed standard descriptors: the files the run opens never take their
+// numbers, so "/dev/stdout" never names the input.
+
+struct ClosedCase {
+  const char* what;
+  std::vector<std::string> args;  // after "render in.wav"
+  std::vector<int> closed;        // descriptors closed at the start
+};
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.what; }
+
+class ClosedStandardDescriptor : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedStandardDescriptor, NeverLeadsAnOutputToTheInput) {
+  const ClosedCase& c = GetParam();
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::string input = ReadWholeFile(dir / "in.wav");
+  std::vector<std::string> args = {"in.wav"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  CliOptions options = From(dir.Path());
+  options.closed = c.closed;
+  const CliResult r = RunCli(kExe, Render(args), options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(ReadWholeFile(dir / "in.wav") == input) << "in.wav was replaced";
+  for (const auto& e : fs::directory_iterator(dir.Path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, ClosedStandardDescriptor,
+    ::testing::Values(ClosedCase{"OutputToClosedStandardOutput", {"-o", "/dev/stdout"}, {STDOUT_FILENO}},
+                      ClosedCase{"SavedStateToClosedStandardOutput",
+                                 {"-o", "out.wav", "--save-state", "/dev/fd/1"},
+                                 {STDOUT_FILENO}},
+                      ClosedCase{"OutputToClosedStandardError", {"-o", "/dev/stderr"}, {STDERR_FILENO}},
+                      ClosedCase{"AllThreeClosed", {"-o", "/dev/fd/0"}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// Standard output on a regular file: the content goes where the shell opened
+// it, after what the file held ("keep\n"), never replacing the file.
+
+struct RegularStdoutCase {
+  const char* what;
+  std::vector<std::string> args;  // "/dev/stdout" is one of the outputs
+  const char* plainOutput;        // the same content written to a plain file by the same args
+  CliOptions::At at;              // appending (">>") or after what came before ("{ echo; cmd; } >")
+  bool audio;                     // the content is a WAV, compared by its samples
+  const char* stderrHolds;        // the summary or report, which goes to stderr
+};
+void PrintTo(const RegularStdoutCase& c, std::ostream* os) { *os << c.what; }
+
+class RegularFileAsStandardOutput : public ::testing::TestWithParam<RegularStdoutCase> {};
+
+TEST_P(RegularFileAsStandardOutput, GetsTheContentAfterWhatItHeld) {
+  const RegularStdoutCase& c = GetParam();
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 3000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  std::vector<std::string> plainArgs, args;
+  for (const std::string& a : c.args) {
+    plainArgs.push_back(a == "/dev/stdout" ? c.plainOutput : a);
+    args.push_back(a);
+  }
+  const CliResult plain = RunCli(kExe, plainArgs, From(dir.Path()));
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const std::string expected = ReadWholeFile(dir / c.plainOutput);
+
+  WriteText(dir / "log", "keep\n");
+  CliOptions options = From(dir.Path(), dir / "log");
+  options.stdoutAt = c.at;
+  const CliResult r = RunCli(kExe, args, options);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find(c.stderrHolds), std::string::npos) << r.err;
+  const std::string log = ReadWholeFile(dir / "log");
+  ASSERT_EQ(log.substr(0, 5), "keep\n") << "what the file held was lost";
+  const std::string got = log.substr(5);
+  ASSERT_EQ(got.size(), expected.size()) << "the file got more or less than the output";
+  if (c.audio) {  // a WAV's PEAK chunk holds the time it was written
+    WriteText(dir / "from-log", got);
+    EXPECT_EQ(ReadAudio(dir / "from-log").samples, ReadAudio(dir / c.plainOutput).samples);
+  } else {
+    EXPECT_TRUE(got == expected) << "the file got other bytes than the output";
+  }
+}
+
+const std::vector<std::string> kRenderToStdout = Render({"in.wav", "-o", "/dev/stdout"});
+const std::vector<std::string> kStateToStdout = Render({"in.wav", "-o", "out.wav", "--save-state", "/dev/stdout"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RegularFileAsStandardOutput,
+    ::testing::Values(
+        RegularStdoutCase{"AudioAppended", kRenderToStdout, "out.wav", CliOptions::At::kAppend, true,
+                          "times faster than real time"},
+        RegularStdoutCase{"AudioAfterWhatCameBefore", kRenderToStdout, "out.wav", CliOptions::At::kEnd, true,
+                          "times faster than real time"},
+        RegularStdoutCase{"SavedStateAppended", kStateToStdout, "state.aupreset", CliOptions::At::kAppend, false,
+                          "times faster than real time"},
+        RegularStdoutCase{"EditorImageAfterWhatCameBefore", Editor({"-o", "/dev/stdout"}), "editor.png",
+                          CliOptions::At::kEnd, false, "DRIVE     5.0"}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// Standard output that cannot be written: a full disk is an output error,
+// /dev/null a success, and a pipe whose reader has gone ends the run quietly
+// with 128 + SIGPIPE, as it ends other Unix tools.
+
+enum class Stdout { kFullDevice, kNullDevice, kPipeWithoutReader };
+
+struct WriteErrorCase {
+  const char* what;
+  std::vector<std::string> args;  // {DIR} stands for the test folder
+  Stdout stdoutIs;
+  int exitCode;
+  const char* err;                // the whole of stderr
+};
+void PrintTo(const WriteErrorCase& c, std::ostream* os) { *os << c.what; }
+
+class StandardOutputWriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(StandardOutputWriteError, EndsTheRunAsUnixToolsDo) {
+  const WriteErrorCase& c = GetParam();
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  CliOptions options = From(dir.Path());
+  int pipeFds[2] = {-1, -1};
+  if (c.stdoutIs == Stdout::kPipeWithoutReader) {
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    close(pipeFds[0]);
+    options.stdoutFd = pipeFds[1];
+  } else {
+    std::string why;
+    options.stdoutTo = SafeDevice(dir, c.stdoutIs == Stdout::kFullDevice ? kFullDevice : kNullDevice, &why);
+    if (options.stdoutTo.empty()) GTEST_SKIP() << why;
+  }
+  const CliResult r = RunCli(kExe, c.args, options);
+  if (pipeFds[1] >= 0) close(pipeFds[1]);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  EXPECT_EQ(r.err, c.err);
+}
+
+const char* const kNoRoom = "brindlemoor: cannot write standard output: No space left on device\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, StandardOutputWriteError,
+    ::testing::Values(
+        WriteErrorCase{"InfoOnAFullDisk", {"info", "--component", kComponent}, Stdout::kFullDevice, 5, kNoRoom},
+        WriteErrorCase{"RenderSummaryOnAFullDisk", Render({"in.wav", "-o", "out.wav"}), Stdout::kFullDevice, 5,
+                       kNoRoom},
+        WriteErrorCase{"EditorReportOnAFullDisk", Editor({"-o", "e.png"}), Stdout::kFullDevice, 5, kNoRoom},
+        WriteErrorCase{"HelpOnAFullDisk", {"--help"}, Stdout::kFullDevice, 5, kNoRoom},
+        WriteErrorCase{"InfoIntoNullDevice", {"info", "--component", kComponent}, Stdout::kNullDevice, 0, ""},
+        WriteErrorCase{"InfoIntoAPipeWithoutReader", {"info", "--component", kComponent},
+                       Stdout::kPipeWithoutReader, 141, ""},
+        WriteErrorCase{"RenderSummaryIntoAPipeWithoutReader", Render({"in.wav", "-o", "out.wav"}),
+                       Stdout::kPipeWithoutReader, 141, ""}),
+    NameFromWhat());
+
+}  // namespace
