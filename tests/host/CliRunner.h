@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/AsNobody.h"
@@ -108,6 +110,22 @@ class CliProcess {
   // The process, or -1 when it could not be started.
   pid_t Pid() const { return mPid; }
 
+  // True once the process has ended, waiting for that at most `limit`.
+  bool EndsWithin(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!mEnded) {
+      const pid_t got = waitpid(mPid, &mStatus, WNOHANG);
+      if (got == mPid) {
+        mEnded = true;
+      } else if (std::chrono::steady_clock::now() >= deadline) {
+        return false;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return true;
+  }
+
   // Waits for the process to end.
   CliResult Wait() {
     CliResult r;
@@ -115,9 +133,9 @@ class CliProcess {
       r.err = mStartError;
       return r;
     }
-    int status = 0;
-    while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+    while (!mEnded && waitpid(mPid, &mStatus, 0) < 0 && errno == EINTR) {
     }
+    const int status = mStatus;
     mPid = -1;
     if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
@@ -130,6 +148,8 @@ class CliProcess {
   TempDir mIo;
   std::string mOutPath, mErrPath;
   pid_t mPid = -1;
+  bool mEnded = false;  // reaped, with its status in mStatus
+  int mStatus = 0;
   std::string mStartError;
 };
 
