@@ -3,9 +3,12 @@
 // standard output.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <sndfile.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,72 @@ TEST(InputNamedDash, IsTheFileOfThatName) {
   EXPECT_TRUE(ReadWholeFile(dir / "mine.wav") == mine) << "mine.wav was replaced";
   EXPECT_EQ(dir.Count(), 2u);
 }
+
+// ---------------------------------------------------------------------------
+// The output and the saved state change together or not at all: when the
+// state cannot take its place, the output already renamed is put back.
+
+enum class StateTarget {
+  kMountPoint,       // a file mounted over the state's name: renaming onto it is refused (EBUSY)
+  kOthersInSticky,   // another user's file in a sticky folder: only its owner may replace it (EPERM)
+};
+
+struct TogetherCase {
+  const char* what;
+  StateTarget target;
+  const char* reason;  // strerror of the failed rename
+};
+void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputAndStateTogether : public ::testing::TestWithParam<TogetherCase> {};
+
+TEST_P(OutputAndStateTogether, StateThatCannotTakeItsPlaceLeavesTheOutputAsItWas) {
+  const TogetherCase& c = GetParam();
+  TempDir dir;
+  CliOptions options;
+  std::string why;
+  fs::path work = dir.Path();
+  if (c.target == StateTarget::kMountPoint) {
+    if (!OwnMountNamespace(&why)) GTEST_SKIP() << why;
+    WriteText(dir / "s.aupreset", "previous state");
+    WriteText(dir / "elsewhere", "mounted state");
+    ASSERT_TRUE(BindMount(dir / "elsewhere", dir / "s.aupreset", &why)) << why;
+  } else {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the state file to another user than the one running";
+    options.asNobody = true;
+    if (RunCli(kExe, {"--help"}, options).exitCode == kCannotStart)
+      GTEST_SKIP() << "nobody cannot run the built program here";
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    work = dir / "sticky";
+    fs::create_directory(work);
+    fs::permissions(work, fs::perms::all | fs::perms::sticky_bit);
+    WriteText(work / "s.aupreset", "previous state");  // root's
+  }
+  WriteInput(work / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteText(work / "out.wav", "previous output");
+  if (options.asNobody) {
+    ASSERT_EQ(chown((work / "out.wav").c_str(), kNobodyUid, kNobodyGid), 0);
+  }
+  const std::string stateBefore = ReadWholeFile(work / "s.aupreset");
+  const size_t before = std::distance(fs::directory_iterator(work), fs::directory_iterator());
+
+  options.workDir = work;
+  const CliResult r = RunCli(kExe, Render({"in.wav", "-o", "out.wav", "--save-state", "s.aupreset"}), options);
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(r.err, "brindlemoor: output file 's.aupreset' cannot be replaced: " + std::string(c.reason) + "\n");
+  EXPECT_EQ(ReadWholeFile(work / "out.wav"), "previous output");
+  EXPECT_EQ(ReadWholeFile(work / "s.aupreset"), stateBefore);
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(work), fs::directory_iterator())), before)
+      << "a temporary or kept file was left";
+  if (c.target == StateTarget::kMountPoint) umount((dir / "s.aupreset").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, OutputAndStateTogether,
+    ::testing::Values(TogetherCase{"StateIsAMountPoint", StateTarget::kMountPoint, "Device or resource busy"},
+                      TogetherCase{"StateIsAnotherUsersInAStickyFolder", StateTarget::kOthersInSticky,
+                                   "Operation not permitted"}),
+    NameFromWhat());
 
 // ---------------------------------------------------------------------------
 // A preset read and saved back to one file: the state is read before anything
