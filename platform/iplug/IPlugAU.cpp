@@ -13,22 +13,10 @@
 
 #include "platform/audiounit/AudioUnitCalls.h"
 #include "platform/audiounit/ComponentServices.h"
+#include "platform/audiounit/Immortal.h"
 #include "platform/graphics/IGraphics.h"
 
 namespace {
-
-// An object that is built on first use and never destroyed. It lives in
-// the module's static storage, not on the heap, so nothing of it is left
-// behind when the module is unloaded.
-template <class T>
-class Immortal {
-public:
-  Immortal() { new (mStorage) T(); }
-  T& Get() { return *std::launder(reinterpret_cast<T*>(mStorage)); }
-
-private:
-  alignas(T) unsigned char mStorage[sizeof(T)];
-};
 
 // Instances of this module that are open, so that the view dispatcher only
 // ever treats the storage of one of them as a plug-in. Neither object is ever
