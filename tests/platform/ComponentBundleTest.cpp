@@ -205,6 +205,21 @@ TEST(ComponentBundleTest, ALibraryStillLoadedUnderADescriptorsNameIsNotTakenForA
   EXPECT_NE(error.find("cannot load"), std::string::npos) << error;
 }
 
+TEST(ComponentBundleTest, InstanceRecordHandsOverTheBundleAsTheHostLoadedIt) {
+  HostStatus status;
+  auto host = AUHost::Open(TestPlugBundle(), &status);
+  ASSERT_TRUE(host) << status.message;
+  const ComponentBundleRef& handed = host->Unit()->bundle;
+  ASSERT_NE(handed.root, nullptr);
+  ASSERT_NE(handed.identifier, nullptr);
+  EXPECT_STREQ(handed.identifier, "org.brindlemoor.tests.TestPlug");
+  struct stat root{}, folder{};
+  ASSERT_EQ(stat(handed.root, &root), 0);
+  ASSERT_EQ(stat(TESTPLUG_BUNDLE, &folder), 0);
+  EXPECT_EQ(root.st_dev, folder.st_dev);
+  EXPECT_EQ(root.st_ino, folder.st_ino);
+}
+
 TEST(ComponentBundleTest, LoadedLibraryFindsTheBundleThatHoldsIt) {
   auto bundle = TestPlugBundle();
   ASSERT_TRUE(bundle);
