@@ -6,6 +6,7 @@
 
 #include "host/ExistingFile.h"
 #include "host/HostError.h"
+#include "host/Interrupt.h"
 #include "platform/audiounit/AUStrings.h"
 #include "platform/audiounit/AudioUnitCalls.h"
 
@@ -30,10 +31,15 @@ uint32_t PropertySize(AUHost& host, AudioUnitPropertyID id, AudioUnitScope scope
 OpenComponent OpenComponentAt(const std::string& path) {
   OpenComponent c;
   c.path = path;
-  OpenExisting(path, O_PATH, ExitCode::kComponent, "component bundle");
+  const ExistingFile folder = OpenExisting(path, O_PATH, ExitCode::kComponent, "component bundle");
   std::string error;
-  c.bundle = ComponentBundle::Load(path, &error);
-  if (!c.bundle) throw HostError(ExitCode::kComponent, "cannot load component '" + path + "': " + error);
+  c.bundle = ComponentBundle::Load(folder.fd.Get(), path, &error);
+  if (!c.bundle) {
+    // An interrupt while waiting for an Info.plist that is a FIFO with no writer.
+    if (InterruptRequested())
+      throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read component bundle '" + path + "'");
+    throw HostError(ExitCode::kComponent, "cannot load component '" + path + "': " + error);
+  }
   HostStatus status;
   c.host = AUHost::Open(c.bundle, &status);
   if (!c.host) Refused("open", status.message);

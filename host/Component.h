@@ -17,11 +17,14 @@ namespace bmhost {
 // One open instance together with the bundle it came from.
 struct OpenComponent {
   std::string path;                          // bundle folder as given
-  std::shared_ptr<ComponentBundle> bundle;   // loaded bundle (keeps the library)
+  std::shared_ptr<ComponentBundle> bundle;   // loaded bundle (keeps the folder open and the library)
   std::unique_ptr<AUHost> host;              // the instance; closed before the bundle goes
 };
 
-// Loads the bundle at path and opens one instance; throws HostError(kComponent).
+// Opens the bundle folder at path once, by that name, loads the bundle through
+// that descriptor and opens one instance; throws HostError(kComponent), or
+// HostError(kInterrupted) when an interrupt ended the wait for the bundle's
+// Info.plist (a FIFO with no writer).
 OpenComponent OpenComponentAt(const std::string& path);
 
 // Throws HostError(kComponent) "the component refused to <what>: <status message>"

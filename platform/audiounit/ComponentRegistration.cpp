@@ -1,7 +1,10 @@
 #include "platform/audiounit/ComponentRegistration.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -63,28 +66,43 @@ std::string FourCharCodeToString(OSType code) {
   return s;
 }
 
+int OpenBundleFolder(const std::string& bundlePath, std::string* error) {
+  const int folder = open(bundlePath.c_str(), O_PATH | O_CLOEXEC);
+  if (folder < 0 && error) *error = "not a bundle folder: " + bundlePath;
+  return folder;
+}
+
 bool ReadComponentRegistration(const std::string& bundlePath, ComponentRegistration* out, std::string* error) {
+  const int folder = OpenBundleFolder(bundlePath, error);
+  if (folder < 0) return false;
+  const bool read = ReadComponentRegistration(folder, bundlePath, out, error);
+  close(folder);
+  return read;
+}
+
+bool ReadComponentRegistration(int folder, const std::string& bundlePath, ComponentRegistration* out,
+                               std::string* error) {
   std::string scratch;
   if (!error) error = &scratch;
   if (!out) {
     *error = "no place for the registration";
     return false;
   }
-  std::error_code ec;
-  if (!fs::is_directory(bundlePath, ec)) {
+  struct stat st{};
+  if (fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
     *error = "not a bundle folder: " + bundlePath;
     return false;
   }
-  const fs::path plistPath = fs::path(bundlePath) / "Contents" / "Info.plist";
+  const std::string plistPath = (fs::path(bundlePath) / "Contents" / "Info.plist").string();
   std::string problem;
-  PlistPtr root(ReadPlistFile(plistPath.string(), &problem));
+  PlistPtr root(ReadPlistFileAt(folder, "Contents/Info.plist", &problem));
   const plist_t rootNode = static_cast<plist_t>(root.get());
   if (!rootNode) {
-    *error = plistPath.string() + " " + problem;
+    *error = plistPath + " " + problem;
     return false;
   }
   if (plist_get_node_type(rootNode) != PLIST_DICT) {
-    *error = plistPath.string() + " is not a property list dictionary";
+    *error = plistPath + " is not a property list dictionary";
     return false;
   }
 

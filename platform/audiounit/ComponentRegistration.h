@@ -13,7 +13,7 @@
 #include "platform/audiounit/AUTypes.h"
 
 struct ComponentRegistration {
-  std::string bundlePath;            // the bundle folder (…/X.component)
+  std::string bundlePath;            // the bundle folder (…/X.component), as named by the caller
   std::string bundleIdentifier;      // CFBundleIdentifier
   std::string executable;            // CFBundleExecutable
   std::string executablePath;        // bundlePath/Contents/Linux/executable
@@ -24,10 +24,23 @@ struct ComponentRegistration {
   std::string viewEntryPoint;        // symbol of the view dispatcher
 };
 
-// Reads and checks the registration of the bundle at bundlePath. On failure
-// returns false and says why in *error (missing file, unreadable property
-// list, missing or mistyped key, bad four-character code).
+// Reads and checks the registration of the bundle folder open as `folder` (a
+// descriptor, O_PATH will do; it stays the caller's): Contents/Info.plist is
+// opened relative to it. bundlePath is the name the folder goes by in
+// *out and in every message. On failure returns false and says why in *error
+// ("not a bundle folder: <bundlePath>", missing file, unreadable property
+// list, missing or mistyped key, bad four-character code). Opening an
+// Info.plist that is a FIFO waits for its writer; a signal that interrupts the
+// wait ends it with "... Interrupted system call".
+bool ReadComponentRegistration(int folder, const std::string& bundlePath, ComponentRegistration* out,
+                               std::string* error);
+// The same for the bundle at bundlePath, opened by that name.
 bool ReadComponentRegistration(const std::string& bundlePath, ComponentRegistration* out, std::string* error);
+
+// The bundle folder at bundlePath opened for the forms above (O_PATH,
+// close-on-exec; the caller closes it). -1 when it cannot be opened, with
+// "not a bundle folder: <bundlePath>" in *error.
+int OpenBundleFolder(const std::string& bundlePath, std::string* error);
 
 // The four-character code spelt by text; false unless text has exactly four bytes.
 bool FourCharCodeFromString(const std::string& text, OSType* out);

@@ -1,5 +1,35 @@
 #include "platform/audiounit/ComponentServices.h"
 
+#include <list>
+#include <mutex>
+#include <new>
+
+#include "platform/audiounit/Immortal.h"
+
+namespace {
+
+// One open instance's bundle, as its host handed it over.
+struct InstanceBundle {
+  ComponentInstance ci;
+  std::string root;
+  std::string identifier;
+};
+
+// The bundles of this module's open instances, oldest first. A list, so that
+// nothing of it stays on the heap once the last instance is closed; never
+// destroyed, so that a close from the exit handlers still finds it.
+struct InstanceBundles {
+  std::mutex mutex;  // guards `open`
+  std::list<InstanceBundle> open;
+};
+
+InstanceBundles& TheInstanceBundles() {
+  static Immortal<InstanceBundles> bundles;
+  return bundles.Get();
+}
+
+}  // namespace
+
 void SetComponentInstanceStorage(ComponentInstance ci, void* storage) {
   if (ci) ci->storage = storage;
 }
@@ -32,4 +62,41 @@ OSStatus AUEventListenerNotify(void* inSendingListener, void* inSendingObject, c
   if (!unit) return badComponentInstance;
   if (unit->services.eventNotify) unit->services.eventNotify(unit->services.context, inEvent);
   return noErr;
+}
+
+OSStatus NoteInstanceBundle(ComponentInstance ci) {
+  if (!ci) return badComponentInstance;
+  if (!ci->bundle.root || !ci->bundle.identifier) return noErr;
+  InstanceBundles& b = TheInstanceBundles();
+  try {
+    std::list<InstanceBundle> noted;
+    noted.push_back(InstanceBundle{ci, ci->bundle.root, ci->bundle.identifier});
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.open.splice(b.open.end(), noted);
+  } catch (const std::bad_alloc&) {
+    return kAudio_MemFullError;
+  }
+  return noErr;
+}
+
+void ForgetInstanceBundle(ComponentInstance ci) {
+  InstanceBundles& b = TheInstanceBundles();
+  std::list<InstanceBundle> gone;  // freed after the lock is left
+  std::lock_guard<std::mutex> lock(b.mutex);
+  for (auto it = b.open.begin(); it != b.open.end();) {
+    const auto next = std::next(it);
+    if (it->ci == ci) gone.splice(gone.end(), b.open, it);
+    it = next;
+  }
+}
+
+bool FindInstanceBundle(std::string* root, std::string* identifier) {
+  InstanceBundles& b = TheInstanceBundles();
+  std::lock_guard<std::mutex> lock(b.mutex);
+  if (b.open.empty()) return false;
+  const InstanceBundle& latest = b.open.back();
+  std::string r = latest.root, id = latest.identifier;
+  if (root) *root = std::move(r);
+  if (identifier) *identifier = std::move(id);
+  return true;
 }

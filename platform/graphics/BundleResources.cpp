@@ -1,10 +1,12 @@
 #include "platform/graphics/BundleResources.h"
 
 #include <filesystem>
+#include <optional>
 #include <plist/plist.h>
 #include <vector>
 
 #include "platform/audiounit/ComponentRegistration.h"
+#include "platform/audiounit/ComponentServices.h"
 #include "platform/plist/PlistFile.h"
 #include "platform/wdl/WDL_Mutex.h"
 
@@ -20,7 +22,7 @@ struct Bundle {
 struct Registry {
   WDL_Mutex mutex;               // guards everything below
   std::vector<Bundle> added;     // registered bundles, in order
-  bool ownLooked = false;        // the module's own bundle has been looked for
+  bool ownLooked = false;        // the bundle holding this module has been looked for
   bool ownFound = false;         // ... and found
   Bundle own;                    // the bundle holding this module
 };
@@ -30,8 +32,12 @@ Registry& TheRegistry() {
   return registry;
 }
 
-// The module's own bundle, looked for once.
-const Bundle* OwnBundle(Registry& r) {
+// The module's own bundle: the one its host handed over with the open
+// instances, as the host read it; when the host handed over none, the bundle
+// that holds this module's library, by its Info.plist, looked for once.
+std::optional<Bundle> OwnBundle(Registry& r) {
+  Bundle handed;
+  if (FindInstanceBundle(&handed.root, &handed.identifier)) return handed;
   if (!r.ownLooked) {
     r.ownLooked = true;
     std::string root;
@@ -41,7 +47,8 @@ const Bundle* OwnBundle(Registry& r) {
       r.ownFound = !r.own.identifier.empty();
     }
   }
-  return r.ownFound ? &r.own : nullptr;
+  if (!r.ownFound) return std::nullopt;
+  return r.own;
 }
 
 }  // namespace
@@ -86,7 +93,7 @@ bool BundleResources::FindBundle(const std::string& bundleID, std::string* root)
       *root = b.root;
       return true;
     }
-  if (const Bundle* own = OwnBundle(r); own && own->identifier == bundleID) {
+  if (const std::optional<Bundle> own = OwnBundle(r); own && own->identifier == bundleID) {
     *root = own->root;
     return true;
   }

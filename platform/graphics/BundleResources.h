@@ -3,9 +3,12 @@
 //
 // A bundle is a folder <root>/Contents with an Info.plist that names its
 // CFBundleIdentifier and resources under Contents/Resources. The bundles
-// known are the one holding this module's own shared library (when it lies
-// at <root>/Contents/Linux/<file>) and any registered with
-// RegisterBundle; registered ones are searched first, in the order added.
+// known are any registered with RegisterBundle, searched first in the order
+// added, and this module's own: the one its host handed over with the open
+// instances (FindInstanceBundle: the root reaches the folder through the
+// host's descriptor, and its Info.plist is not read again), or, when the
+// host handed over none, the one holding this module's shared library (when
+// it lies at <root>/Contents/Linux/<file>), by its Info.plist.
 
 #include <string>
 

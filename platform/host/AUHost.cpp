@@ -28,6 +28,8 @@ std::unique_ptr<AUHost> AUHost::Open(std::shared_ptr<const ComponentBundle> bund
   rec.description = host->mBundle->Registration().description;
   rec.services.context = host.get();
   rec.services.eventNotify = &AUHost::EventThunk;
+  rec.bundle.root = host->mBundle->Root().c_str();
+  rec.bundle.identifier = host->mBundle->Registration().bundleIdentifier.c_str();
 
   const ComponentResult r = CallComponentOpen(host->Unit());
   if (r != noErr) {
@@ -210,6 +212,7 @@ HostStatus AUHost::CreateCarbonView(ControlRef* outControl) {
   view.description = mBundle->Registration().description;
   view.description.componentType = kAudioUnitCarbonViewComponentType;
   view.services = mRecord->services;
+  view.bundle = mRecord->bundle;
   const ComponentResult opened = CallComponentOpen(&view);
   if (opened != noErr) return {opened, "the view component refused to open" + CodeText(opened)};
   const Float32Point origin{0.0f, 0.0f};

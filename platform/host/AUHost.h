@@ -42,8 +42,11 @@ public:
   };
   using ParameterListener = std::function<void(const ParameterEvent&)>;
 
-  // Opens one instance of the bundle's component. Null on failure, with the
-  // reason in *status (the open request's code, or badComponentInstance).
+  // Opens one instance of the bundle's component, handing the bundle over in
+  // the instance record (its root through the bundle's descriptor and its
+  // identifier), so that the component does not look for it or read its
+  // Info.plist again. Null on failure, with the reason in *status (the open
+  // request's code, or badComponentInstance).
   static std::unique_ptr<AUHost> Open(std::shared_ptr<const ComponentBundle> bundle, HostStatus* status);
 
   ~AUHost();  // closes the instance
@@ -52,6 +55,7 @@ public:
 
   AudioUnit Unit() const { return mRecord.get(); }  // for the AudioUnit* request functions
   const ComponentRegistration& Registration() const { return mBundle->Registration(); }
+  const ComponentBundle& Bundle() const { return *mBundle; }  // the bundle the instance came from
 
   // ---- Properties ----
   HostStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data,

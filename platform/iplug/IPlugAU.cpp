@@ -13,22 +13,10 @@
 
 #include "platform/audiounit/AudioUnitCalls.h"
 #include "platform/audiounit/ComponentServices.h"
+#include "platform/audiounit/Immortal.h"
 #include "platform/graphics/IGraphics.h"
 
 namespace {
-
-// An object that is built on first use and never destroyed. It lives in
-// the module's static storage, not on the heap, so nothing of it is left
-// behind when the module is unloaded.
-template <class T>
-class Immortal {
-public:
-  Immortal() { new (mStorage) T(); }
-  T& Get() { return *std::launder(reinterpret_cast<T*>(mStorage)); }
-
-private:
-  alignas(T) unsigned char mStorage[sizeof(T)];
-};
 
 // Instances of this module that are open, so that the view dispatcher only
 // ever treats the storage of one of them as a plug-in. Neither object is ever
@@ -156,28 +144,12 @@ ComponentResult IPlugAU::IPlugAUEntry(ComponentParameters* params, void* pPlug) 
   if (params->what == kComponentOpenSelect) {
     ComponentInstance ci = GetComponentParam<ComponentInstance>(params, 0);
     if (!ci) return badComponentInstance;
-    IPlugAU* plug = nullptr;
-    try {
-      plug = MakePlug();
-    } catch (const std::bad_alloc&) {
-      return kAudio_MemFullError;
-    } catch (...) {
-      return kAudioUnitErr_FailedInitialization;
-    }
-    if (!plug) return kAudioUnitErr_FailedInitialization;
-    try {
-      std::lock_guard<std::mutex> lock(LiveMutex());
-      LiveInstances().insert(plug);
-    } catch (...) {
-      delete plug;
-      return kAudio_MemFullError;
-    }
-    plug->mHost = kHostUnknown;
-    plug->OnHostIdentified();
-    plug->PruneUninitializedPresets();
-    plug->mCI = ci;
-    SetComponentInstanceStorage(ci, plug);
-    return noErr;
+    // The bundle the host loaded this module from is known before the
+    // plug-in is made: its constructor loads the editor's bitmaps from it.
+    if (const OSStatus noted = NoteInstanceBundle(ci); noted != noErr) return noted;
+    const ComponentResult opened = OpenInstance(ci);
+    if (opened != noErr) ForgetInstanceBundle(ci);
+    return opened;
   }
 
   auto* plug = static_cast<IPlugAU*>(pPlug);
@@ -188,9 +160,11 @@ ComponentResult IPlugAU::IPlugAUEntry(ComponentParameters* params, void* pPlug) 
       std::lock_guard<std::mutex> lock(LiveMutex());
       LiveInstances().erase(plug);
     }
-    SetComponentInstanceStorage(plug->mCI, nullptr);
+    ComponentInstance ci = plug->mCI;
+    SetComponentInstanceStorage(ci, nullptr);
     plug->DisconnectInputs();
     delete plug;
+    ForgetInstanceBundle(ci);
     return noErr;
   }
 
@@ -203,6 +177,32 @@ ComponentResult IPlugAU::IPlugAUEntry(ComponentParameters* params, void* pPlug) 
   } catch (...) {
     return kAudioUnitErr_InvalidPropertyValue;
   }
+}
+
+// Makes the plug-in for the instance being opened and stores it there.
+ComponentResult IPlugAU::OpenInstance(ComponentInstance ci) {
+  IPlugAU* plug = nullptr;
+  try {
+    plug = MakePlug();
+  } catch (const std::bad_alloc&) {
+    return kAudio_MemFullError;
+  } catch (...) {
+    return kAudioUnitErr_FailedInitialization;
+  }
+  if (!plug) return kAudioUnitErr_FailedInitialization;
+  try {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    LiveInstances().insert(plug);
+  } catch (...) {
+    delete plug;
+    return kAudio_MemFullError;
+  }
+  plug->mHost = kHostUnknown;
+  plug->OnHostIdentified();
+  plug->PruneUninitializedPresets();
+  plug->mCI = ci;
+  SetComponentInstanceStorage(ci, plug);
+  return noErr;
 }
 
 // The cycle test asks the upstream units for their connections before this

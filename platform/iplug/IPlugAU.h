@@ -75,6 +75,9 @@ private:
   // Path of the bundle with that identifier, through the hook or built in.
   static bool LocateBundle(const char* bundleID, WDL_String* outPath);
 
+  // The open request's work once the instance's bundle is noted: makes the
+  // plug-in and stores it in the instance.
+  static ComponentResult OpenInstance(ComponentInstance ci);
   ComponentResult Dispatch(ComponentParameters* params);
   // Setting the input connection: refused (invalid property value) when the
   // source's chain of input connections leads back to this unit; otherwise

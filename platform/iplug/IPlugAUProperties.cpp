@@ -16,13 +16,19 @@ constexpr int kBytesPerParam = 8;  // one little-endian double per parameter in 
 // Largest maximum-frames-per-slice accepted.
 constexpr uint32_t kMaxFramesLimit = 1u << 20;
 
-// Finds the bundle that holds this module and checks that it declares bundleID.
+// The bundle this module was loaded from, when it declares bundleID: the one
+// the host handed over with the open instances, or, when it handed over
+// none, the bundle that holds this module's library, by its Info.plist.
 const char sModuleAnchor = 0;
 bool LocateOwnBundle(const char* bundleID, WDL_String* outPath) {
-  std::string path;
-  if (!bundleID || !*bundleID || !LocateModuleBundle(&sModuleAnchor, &path)) return false;
-  ComponentRegistration reg;
-  if (!ReadComponentRegistration(path, &reg, nullptr) || reg.bundleIdentifier != bundleID) return false;
+  if (!bundleID || !*bundleID) return false;
+  std::string path, identifier;
+  if (!FindInstanceBundle(&path, &identifier)) {
+    ComponentRegistration reg;
+    if (!LocateModuleBundle(&sModuleAnchor, &path) || !ReadComponentRegistration(path, &reg, nullptr)) return false;
+    identifier = reg.bundleIdentifier;
+  }
+  if (identifier != bundleID) return false;
   outPath->Set(path.c_str());
   return outPath->GetLength() == static_cast<int>(path.size());
 }

@@ -67,7 +67,12 @@ plist_t ReadPlistFrom(int fd, std::string* problem)
 
 plist_t ReadPlistFile(const std::string& path, std::string* problem)
 {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  return ReadPlistFileAt(AT_FDCWD, path, problem);
+}
+
+plist_t ReadPlistFileAt(int folder, const std::string& path, std::string* problem)
+{
+  const int fd = openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     Refuse(problem, std::string("cannot be read: ") + std::strerror(errno));
     return nullptr;

@@ -31,3 +31,7 @@ plist_t ReadPlistFrom(int fd, std::string* problem = nullptr);
 // that interrupts the open or a read (of a FIFO with no writer yet, say) ends
 // it with "Interrupted system call", so that the caller can act on it.
 plist_t ReadPlistFile(const std::string& path, std::string* problem = nullptr);
+
+// The same for the file at path below the folder open as `folder` (a relative
+// path; AT_FDCWD for the working folder), as openat finds it.
+plist_t ReadPlistFileAt(int folder, const std::string& path, std::string* problem = nullptr);

@@ -30,15 +30,24 @@ std::unique_ptr<View> OpenCocoaView(AUHost& host, RunLoop* runLoop, HostStatus* 
   if (!asked.ok()) return Fail(status, asked.code, "the unit names no view (" + asked.message + ")");
   if (bundlePath.empty() || className.empty()) return Fail(status, kAudioUnitErr_InvalidPropertyValue, "empty answer");
 
-  // The library of the bundle named, among the loaded ones only.
-  ComponentRegistration reg;
-  std::string error;
-  if (!ReadComponentRegistration(bundlePath, &reg, &error)) return Fail(status, badComponentInstance, error);
-  void* library = dlopen(reg.executablePath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (!library) return Fail(status, badComponentInstance, "bundle " + bundlePath + " is not loaded");
-  const auto* factory = static_cast<const AUCocoaViewFactory*>(dlsym(library, className.c_str()));
-  dlclose(library);  // the host's own handle keeps the library loaded
-  if (!factory) return Fail(status, badComponentInstance, "no view factory " + className + " in " + bundlePath);
+  // The factory in the library of the bundle named, among the loaded ones
+  // only. The host's own bundle (the same folder, by device and inode,
+  // whatever name the unit gives it) is the one it loaded and read already.
+  const AUCocoaViewFactory* factory = nullptr;
+  std::string shownPath = bundlePath;
+  if (host.Bundle().HoldsFolder(bundlePath)) {
+    shownPath = host.Registration().bundlePath;
+    factory = static_cast<const AUCocoaViewFactory*>(host.Bundle().Symbol(className));
+  } else {
+    ComponentRegistration reg;
+    std::string error;
+    if (!ReadComponentRegistration(bundlePath, &reg, &error)) return Fail(status, badComponentInstance, error);
+    void* library = dlopen(reg.executablePath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!library) return Fail(status, badComponentInstance, "bundle " + bundlePath + " is not loaded");
+    factory = static_cast<const AUCocoaViewFactory*>(dlsym(library, className.c_str()));
+    dlclose(library);  // the host's own handle keeps the library loaded
+  }
+  if (!factory) return Fail(status, badComponentInstance, "no view factory " + className + " in " + shownPath);
   if (factory->version != AUCocoaViewFactory::kVersion || !factory->uiViewForAudioUnit)
     return Fail(status, badComponentInstance, "view factory " + className + " has another layout");
 

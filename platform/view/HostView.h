@@ -1,7 +1,9 @@
 #pragma once
 // The host's side of the editor view: asks the unit for its Cocoa view
 // (property 31: bundle location and factory class name), finds the factory
-// by that name in the bundle's loaded library and has it make the view.
+// by that name in the bundle's loaded library and has it make the view. The
+// host's own bundle is recognised by its folder (device and inode) and not
+// read again; another bundle's registration is read from its Info.plist.
 
 #include <memory>
 

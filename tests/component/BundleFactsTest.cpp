@@ -3,6 +3,8 @@
 // registration, version, channel pairs, elements, latency and the editor's
 // view components.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "tests/component/ComponentFixture.h"
 #include "tests/platform/TestPlugFixture.h"
 #include "tests/support/EffectParameters.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -79,6 +82,28 @@ const BundleFacts kBundles[] = {
 };
 
 std::string RowName(const BundleFacts& row) { return row.what; }
+
+// True when both names lead to one folder (device and inode).
+bool SameFolder(const std::string& a, const std::string& b)
+{
+  struct stat sa{}, sb{};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The Cocoa view property of the unit: the bundle location (none when the
+// unit refuses the property) and the factory class.
+std::pair<std::optional<std::string>, std::string> CocoaView(AudioUnit unit)
+{
+  AudioUnitCocoaViewInfo info{};
+  uint32_t size = sizeof info;
+  if (AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kGlobal, 0, &info, &size) != noErr) return {};
+  std::pair<std::optional<std::string>, std::string> view{info.mCocoaAUViewBundleLocation ? info.mCocoaAUViewBundleLocation : "",
+                                                          info.mCocoaAUViewClass ? info.mCocoaAUViewClass : ""};
+  AUStringRelease(info.mCocoaAUViewBundleLocation);
+  AUStringRelease(info.mCocoaAUViewClass);
+  return view;
+}
 
 // One freshly opened instance of the row's bundle.
 class OpenedBundle {
@@ -206,17 +231,67 @@ TEST_P(BundleFactsTest, CarbonViewCreateAnswersNoControl)
 
 TEST_P(BundleFactsTest, CocoaViewNamesTheBundleFoundByItsIdentifierAndTheFactoryClass)
 {
-  AudioUnitCocoaViewInfo info{};
-  ASSERT_TRUE(host->Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &info).ok());
-  ASSERT_NE(info.mCocoaAUViewBundleLocation, nullptr);
-  EXPECT_EQ(std::filesystem::path(info.mCocoaAUViewBundleLocation), std::filesystem::canonical(GetParam().folder));
-  EXPECT_STREQ(info.mCocoaAUViewClass, GetParam().viewFactoryClass);
-  AUStringRelease(info.mCocoaAUViewBundleLocation);
-  AUStringRelease(info.mCocoaAUViewClass);
+  const auto [location, viewClass] = CocoaView(host->Unit());
+  ASSERT_TRUE(location) << "the unit names no view";
+  EXPECT_TRUE(SameFolder(*location, GetParam().folder)) << *location;
+  EXPECT_EQ(viewClass, GetParam().viewFactoryClass);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundles, BundleFactsTest, ::testing::ValuesIn(kBundles),
                          [](const auto& info) { return RowName(info.param); });
+
+// ---- The bundle the instance record hands over ----
+
+// What a host hands over in the instance record, against the bundle on disk.
+struct HandedCase {
+  const char* what;
+  bool handed;             // the record names a bundle at all
+  bool rootElsewhere;      // its root is another folder than the bundle's
+  const char* identifier;  // its identifier; null: the bundle's own
+  bool expectView;         // the unit names a view ...
+  bool expectElsewhere;    // ... in the other folder (else in the bundle's)
+};
+
+void PrintTo(const HandedCase& c, std::ostream* os) { *os << c.what; }
+
+const HandedCase kHanded[] = {
+    {"RootOtherThanOnDisk", true, true, nullptr, true, true},
+    {"IdentifierOtherThanOnDisk", true, false, "org.example.Other", false, false},
+    {"NoBundleHandedOver", false, false, nullptr, true, false},
+};
+
+class HandedBundleTest : public ::testing::TestWithParam<std::tuple<BundleFacts, HandedCase>> {};
+
+// The unit finds its own bundle in what the record hands over, as handed:
+// it neither looks at where its library lies nor reads Info.plist, unless the
+// record hands over nothing.
+TEST_P(HandedBundleTest, CocoaViewNamesTheBundleAsTheRecordHandsItOver)
+{
+  const auto& [row, c] = GetParam();
+  ASSERT_TRUE(row.bundle());
+  TempDir elsewhere;
+  const std::string root = c.rootElsewhere ? elsewhere.Path().string() : std::string(row.folder);
+  const std::string identifier = c.identifier ? c.identifier : row.bundleIdentifier;
+  ComponentInstanceRecord record{};
+  record.entry = row.bundle()->Entry();
+  record.description = row.bundle()->Registration().description;
+  if (c.handed) record.bundle = {root.c_str(), identifier.c_str()};
+  if (row.beforeOpen) row.beforeOpen();
+  ASSERT_EQ(CallComponentOpen(&record), noErr);
+  const auto [location, viewClass] = CocoaView(&record);
+  CallComponentClose(&record);
+
+  ASSERT_EQ(location.has_value(), c.expectView) << location.value_or("");
+  if (!location) return;
+  EXPECT_TRUE(SameFolder(*location, c.expectElsewhere ? elsewhere.Path().string() : row.folder)) << *location;
+  EXPECT_EQ(viewClass, row.viewFactoryClass);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, HandedBundleTest,
+                         ::testing::Combine(::testing::ValuesIn(kBundles), ::testing::ValuesIn(kHanded)),
+                         [](const auto& info) {
+                           return RowName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
 
 // ---- Initialize with each channel pair ----
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/graphics/IMouseMod.h"
@@ -15,6 +16,8 @@
 #include "platform/view/RunLoop.h"
 #include "tests/editor/ExpectedEditorImage.h"
 #include "tests/editor/TestFiles.h"
+#include "tests/support/LoadBundle.h"
+#include "tests/support/NameFromWhat.h"
 
 namespace fs = std::filesystem;
 
@@ -377,11 +380,29 @@ public:
   std::string root;
 };
 
+// An instance of a loaded bundle and its editor's view, after the view's
+// first tick. The view goes before the instance, the loop last.
+struct FirstTick {
+  HeadlessRunLoop loop;
+  std::unique_ptr<AUHost> host;
+  std::unique_ptr<View> view;
+};
+
+// Opens an instance of the bundle and its view and runs the first tick; a
+// test failure, and `tick` left without a view, when either does not open.
+void OpenFirstTick(const std::shared_ptr<ComponentBundle>& bundle, FirstTick* tick) {
+  HostStatus status;
+  tick->host = AUHost::Open(bundle, &status);
+  ASSERT_NE(tick->host, nullptr) << status.message;
+  tick->view = OpenCocoaView(*tick->host, &tick->loop, &status);
+  ASSERT_NE(tick->view, nullptr) << status.message;
+  tick->loop.RunFor(0.04);
+}
+
 TEST(EditorBundleCopy, SecondInstanceShowsTheSameBitmapsWithoutReadingAnyFile) {
   CopiedBundle copy;
-  std::string error;
-  auto bundle = ComponentBundle::Load(copy.root, &error);
-  ASSERT_NE(bundle, nullptr) << error;
+  auto bundle = LoadBundleOrFail(copy.root.c_str());
+  ASSERT_NE(bundle, nullptr);
   auto expected = ExpectedEditorImage(copy.root, kDefaultKnobs, 1.0);
   ASSERT_NE(expected, nullptr);
   HostStatus status;
@@ -389,38 +410,66 @@ TEST(EditorBundleCopy, SecondInstanceShowsTheSameBitmapsWithoutReadingAnyFile) {
   ASSERT_NE(first, nullptr);
   for (const auto& entry : fs::directory_iterator(copy.root + "/Contents/Resources")) fs::remove(entry.path());
 
-  auto second = AUHost::Open(bundle, &status);
-  ASSERT_NE(second, nullptr);
-  HeadlessRunLoop loop;
-  auto view = OpenCocoaView(*second, &loop, &status);
-  ASSERT_NE(view, nullptr) << status.message;
-  loop.RunFor(0.04);
-  EXPECT_EQ(DifferentPixels(view->Image(), *expected), 0);
-  view.reset();
+  FirstTick second;
+  OpenFirstTick(bundle, &second);
+  ASSERT_NE(second.view, nullptr);
+  EXPECT_EQ(DifferentPixels(second.view->Image(), *expected), 0);
 }
 
 TEST(EditorBundleCopy, BrokenResourcesLeaveTheirControlsOutAndTheInstanceWorks) {
   CopiedBundle copy;
   WriteBytes(copy.Resource("Back.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13});
   fs::remove(copy.Resource("Knob3.png"));
-  std::string error;
-  auto bundle = ComponentBundle::Load(copy.root, &error);
-  ASSERT_NE(bundle, nullptr) << error;
-  HostStatus status;
-  auto host = AUHost::Open(bundle, &status);
-  ASSERT_NE(host, nullptr) << status.message;
-  HeadlessRunLoop loop;
-  auto view = OpenCocoaView(*host, &loop, &status);
-  ASSERT_NE(view, nullptr) << status.message;
-  loop.RunFor(0.04);
-  EXPECT_EQ(view->Image().getPixel(2, 2), 0u);                  // no background
-  EXPECT_EQ(view->Image().getPixel(kKnobX[2] + 30, 60), 0u);    // no DRIVE knob
+  auto bundle = LoadBundleOrFail(copy.root.c_str());
+  ASSERT_NE(bundle, nullptr);
+  FirstTick tick;
+  OpenFirstTick(bundle, &tick);
+  ASSERT_NE(tick.view, nullptr);
+  EXPECT_EQ(tick.view->Image().getPixel(2, 2), 0u);                  // no background
+  EXPECT_EQ(tick.view->Image().getPixel(kKnobX[2] + 30, 60), 0u);    // no DRIVE knob
   // DRIVE still works from the host, and its absent knob sends nothing.
-  ASSERT_TRUE(host->SetParameter(2, 7.0f).ok());
+  ASSERT_TRUE(tick.host->SetParameter(2, 7.0f).ok());
   AudioUnitParameterValue v = 0;
-  ASSERT_TRUE(host->GetParameter(2, &v).ok());
+  ASSERT_TRUE(tick.host->GetParameter(2, &v).ok());
   EXPECT_EQ(v, 7.0f);
-  view.reset();
 }
+
+// What becomes of the bundle's folder after the host has loaded it and before
+// it opens an instance and its view: the Info.plist broken in place, or the
+// folder moved away and a decoy with a broken Info.plist and no bitmaps put
+// at its name. The component and the view reach the folder loaded through
+// the host's descriptor and read no Info.plist again.
+struct AfterLoadCase {
+  const char* what;
+  bool moved;  // the folder is moved away and a decoy takes its name
+};
+void PrintTo(const AfterLoadCase& c, std::ostream* os) { *os << c.what; }
+
+class EditorAfterLoad : public ::testing::TestWithParam<AfterLoadCase> {};
+
+TEST_P(EditorAfterLoad, ViewShowsTheBitmapsOfTheFolderLoaded) {
+  CopiedBundle copy;
+  auto bundle = LoadBundleOrFail(copy.root.c_str());
+  ASSERT_NE(bundle, nullptr);
+  std::string held = copy.root;
+  if (GetParam().moved) {
+    held = copy.root + ".moved";
+    fs::rename(copy.root, held);
+    fs::create_directories(copy.root + "/Contents");
+  }
+  std::ofstream(copy.root + "/Contents/Info.plist", std::ios::trunc) << "not a property list";
+  auto expected = ExpectedEditorImage(held, kDefaultKnobs, 1.0);
+  ASSERT_NE(expected, nullptr);
+
+  FirstTick tick;
+  OpenFirstTick(bundle, &tick);
+  ASSERT_NE(tick.view, nullptr);
+  EXPECT_EQ(DifferentPixels(tick.view->Image(), *expected), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, EditorAfterLoad,
+                         ::testing::Values(AfterLoadCase{"InfoPlistBrokenInPlace", false},
+                                           AfterLoadCase{"FolderReplacedByADecoy", true}),
+                         NameFromWhat());
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The component registry: loading a bundle by its path, and a clear error for
 // every way a bundle can be broken.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,8 +115,110 @@ TEST_P(BrokenBundleTest, LoadFailsWithAClearError) {
   EXPECT_NE(error.find(GetParam().messagePart), std::string::npos) << error;
 }
 
+// Through a descriptor, every message names the folder as the caller named
+// it: neither the folder's own path nor the name the library is loaded by.
+TEST_P(BrokenBundleTest, LoadThroughADescriptorFailsNamingTheFolderAsGiven) {
+  BrokenBundle b;
+  GetParam().breakIt(b);
+  const int folder = open(b.bundle.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string error;
+  EXPECT_EQ(ComponentBundle::Load(folder, "Given.component", &error), nullptr);
+  close(folder);
+  EXPECT_NE(error.find(GetParam().messagePart), std::string::npos) << error;
+  EXPECT_EQ(error.find(b.bundle.string()), std::string::npos) << error;
+  EXPECT_EQ(error.find("/proc/"), std::string::npos) << error;
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundles, BrokenBundleTest, ::testing::ValuesIn(kBroken),
                          NameFromWhat());
+
+TEST(ComponentBundleTest, RegistrationThroughADescriptorNamesTheFolderAsGiven) {
+  const int folder = open(TESTPLUG_BUNDLE, O_PATH | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ComponentRegistration reg;
+  std::string error;
+  EXPECT_TRUE(ReadComponentRegistration(folder, "Given.component", &reg, &error)) << error;
+  close(folder);
+  EXPECT_EQ(reg.bundlePath, "Given.component");
+  EXPECT_EQ(reg.executablePath, "Given.component/Contents/Linux/TestPlug.so");
+  EXPECT_EQ(reg.bundleIdentifier, "org.brindlemoor.tests.TestPlug");
+}
+
+// What stands at the bundle's name once its folder is open, for a case to
+// replace it with: each breaks one part a load by the name would read.
+struct ReplacementCase {
+  const char* what;
+  std::function<void(const BrokenBundle&)> breakIt;
+};
+void PrintTo(const ReplacementCase& c, std::ostream* os) { *os << c.what; }
+
+class ReplacedBundleTest : public ::testing::TestWithParam<ReplacementCase> {};
+
+TEST_P(ReplacedBundleTest, LoadUsesTheFolderOpenedNotWhatStandsAtItsNameNow) {
+  BrokenBundle opened;
+  const int folder = open(opened.bundle.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const fs::path name = opened.bundle;
+  fs::rename(name, opened.root / "Moved.component");
+  BrokenBundle replacement;
+  fs::rename(replacement.bundle, name);
+  replacement.bundle = name;
+  GetParam().breakIt(replacement);
+
+  std::string error;
+  auto bundle = ComponentBundle::Load(folder, name.string(), &error);
+  close(folder);
+  ASSERT_NE(bundle, nullptr) << error;
+  EXPECT_EQ(bundle->Registration().bundlePath, name.string());
+  EXPECT_EQ(bundle->Registration().bundleIdentifier, "org.brindlemoor.tests.TestPlug");
+  EXPECT_TRUE(bundle->Entry());
+  EXPECT_TRUE(bundle->HoldsFolder((opened.root / "Moved.component").string()));
+  EXPECT_FALSE(bundle->HoldsFolder(name.string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, ReplacedBundleTest,
+    ::testing::Values(
+        ReplacementCase{"Info.plist not a property list",
+                        [](const BrokenBundle& b) { b.WritePlist("not a plist"); }},
+        ReplacementCase{"library that does not load",
+                        [](const BrokenBundle& b) {
+                          std::ofstream(b.bundle / "Contents" / "Linux" / "TestPlug.so", std::ios::trunc) << "garbage";
+                        }}),
+    NameFromWhat());
+
+// A library stays loaded by the name it was loaded by while any holder keeps
+// it, also after the descriptor that name went through is closed. A bundle
+// loaded later must get its own library, not the one that name stands for.
+TEST(ComponentBundleTest, ALibraryStillLoadedUnderADescriptorsNameIsNotTakenForAnotherBundles) {
+  BrokenBundle first;
+  auto keeper = ComponentBundle::Load(first.bundle.string(), nullptr);
+  auto second = ComponentBundle::Load(first.bundle.string(), nullptr);
+  ASSERT_TRUE(keeper && second);
+  second.reset();  // its descriptor closes; keeper keeps the library loaded
+
+  BrokenBundle other;
+  std::ofstream(other.bundle / "Contents" / "Linux" / "TestPlug.so", std::ios::trunc) << "garbage";
+  std::string error;
+  EXPECT_FALSE(ComponentBundle::Load(other.bundle.string(), &error)) << "another bundle's library was taken";
+  EXPECT_NE(error.find("cannot load"), std::string::npos) << error;
+}
+
+TEST(ComponentBundleTest, InstanceRecordHandsOverTheBundleAsTheHostLoadedIt) {
+  HostStatus status;
+  auto host = AUHost::Open(TestPlugBundle(), &status);
+  ASSERT_TRUE(host) << status.message;
+  const ComponentBundleRef& handed = host->Unit()->bundle;
+  ASSERT_NE(handed.root, nullptr);
+  ASSERT_NE(handed.identifier, nullptr);
+  EXPECT_STREQ(handed.identifier, "org.brindlemoor.tests.TestPlug");
+  struct stat root{}, folder{};
+  ASSERT_EQ(stat(handed.root, &root), 0);
+  ASSERT_EQ(stat(TESTPLUG_BUNDLE, &folder), 0);
+  EXPECT_EQ(root.st_dev, folder.st_dev);
+  EXPECT_EQ(root.st_ino, folder.st_ino);
+}
 
 TEST(ComponentBundleTest, LoadedLibraryFindsTheBundleThatHoldsIt) {
   auto bundle = TestPlugBundle();

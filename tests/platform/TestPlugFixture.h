@@ -3,7 +3,6 @@
 // instances of it with AUHost. The bundle folder comes from the build
 // (TESTPLUG_BUNDLE).
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,12 +24,7 @@ inline std::shared_ptr<ComponentBundle> TestPlugBundle() {
 template <class Fn>
 Fn TestPlugSymbol(const char* name) {
   auto bundle = TestPlugBundle();
-  if (!bundle) return nullptr;
-  void* lib = dlopen(bundle->Registration().executablePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!lib) return nullptr;
-  void* sym = dlsym(lib, name);
-  dlclose(lib);  // drops only the reference taken here
-  return reinterpret_cast<Fn>(sym);
+  return bundle ? reinterpret_cast<Fn>(bundle->Symbol(name)) : nullptr;
 }
 
 class TestPlugTest : public ::testing::Test {
