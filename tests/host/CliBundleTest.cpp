@@ -112,14 +112,16 @@ TEST_P(ReadOnce, OpensTheBundlesInfoPlistOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, ReadOnce, ::testing::ValuesIn(kCommands), NameFromWhat());
 
-// A render (the command that stops cleanly on an interrupt) interrupted while
-// it waits for the bundle's Info.plist, a FIFO with no writer.
-TEST(InterruptWhileOpeningTheBundle, EndsWithStatus130AndWritesNothing) {
+// A run interrupted while it waits for the bundle's Info.plist, a FIFO with no
+// writer, whatever the command.
+class InterruptWhileOpeningTheBundle : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(InterruptWhileOpeningTheBundle, EndsWithStatus130AndWritesNothing) {
   TempDir dir;
   const fs::path bundle = MakeBundleCopy(dir);
   ASSERT_EQ(mkfifo((bundle / "Contents" / "Info.plist").c_str(), 0600), 0);
 
-  CliProcess run(kExe, {"render", "-o", "out.wav", "--component", bundle.string()}, From(dir.Path()));
+  CliProcess run(kExe, WithBundle(GetParam().args, bundle), From(dir.Path()));
   ASSERT_GT(run.Pid(), 0);
   const bool waiting = WaitUntilWaitingForAWriter(run.Pid());
   kill(run.Pid(), waiting ? SIGINT : SIGKILL);
@@ -130,6 +132,8 @@ TEST(InterruptWhileOpeningTheBundle, EndsWithStatus130AndWritesNothing) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(dir.Count(), 1u);  // the bundle only
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, InterruptWhileOpeningTheBundle, ::testing::ValuesIn(kCommands), NameFromWhat());
 
 // What the run shows of the bundle names it as typed, a relative name too.
 TEST(BundleName, InfoShowsTheBundleAsTyped) {

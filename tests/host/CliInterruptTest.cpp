@@ -10,12 +10,9 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +21,7 @@
 #include "tests/host/AudioFiles.h"
 #include "tests/host/BuiltProgram.h"
 #include "tests/host/CliRunner.h"
+#include "tests/host/FifoWait.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/TempDir.h"
@@ -31,32 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ProcText(pid_t pid, const char* entry) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + entry);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// True once the process sleeps in the kernel function `wchan`, or (where the
-// kernel hides the name) asleep inside system call number `syscall`; false
-// when that has not happened within a minute, a fail-safe only.
-bool WaitUntilAsleepIn(pid_t pid, const std::string& wchan, int syscall) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ProcText(pid, "wchan") == wchan) return true;
-    const std::string stat = ProcText(pid, "stat");
-    const std::size_t close = stat.rfind(')');
-    const bool asleep = close != std::string::npos && stat.compare(close, 3, ") S") == 0;
-    if (asleep && ProcText(pid, "syscall").rfind(std::to_string(syscall) + " ", 0) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
-// Opening a FIFO that has no writer yet.
-bool WaitUntilWaitingForAWriter(pid_t pid) { return WaitUntilAsleepIn(pid, "wait_for_partner", SYS_openat); }
 
 struct FifoCase {
   const char* what;
@@ -133,7 +105,7 @@ TEST_P(InterruptWhileReading, EndsTheReadAtOnceWithStatus130AndWritesNothing) {
 
   CliProcess run(kExe, Render({fifo.string(), "-o", "out.wav", "--block", "512"}), From(dir.Path()));
   ASSERT_GT(run.Pid(), 0);
-  const bool waiting = WaitUntilAsleepIn(run.Pid(), "pipe_read", SYS_read);
+  const bool waiting = WaitUntilWaitingToRead(run.Pid());
   kill(run.Pid(), waiting ? SIGINT : SIGKILL);
   // A run that goes on waiting is let go by the writer's end, a fail-safe only.
   const bool endedAtOnce = run.EndsWithin(std::chrono::seconds(10));
