@@ -1,5 +1,6 @@
 #include "platform/plist/PlistShape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,10 @@ namespace {
 // that nothing the parser reads as elements can be hidden from this count.
 // XML text holds no NUL byte; text that does is not a list the parser reads
 // (UTF-16, for one, where every end tag would be counted as a start tag).
+//
+// The text between two tags, markup stepped over inside it included, is what
+// a string or key is made of: each '&' in it outside that markup counts its
+// length towards kMaxPlistReferenceBytes.
 
 class XmlScan {
  public:
@@ -27,11 +32,16 @@ class XmlScan {
     if (std::memchr(p_, '\0', n_)) return PlistShape::kMalformed;
     int depth = 0;
     std::size_t values = 0;
+    std::size_t text = 0;        // where the text since the last tag starts
+    std::size_t references = 0;  // the '&'s in it
     std::size_t i = 0;
     for (;;) {
+      // Text that no tag ends is never decoded: the parser finds it unfinished.
       const void* lt = i < n_ ? std::memchr(p_ + i, '<', n_ - i) : nullptr;
       if (!lt) return PlistShape::kWithinLimits;
-      i = static_cast<std::size_t>(static_cast<const char*>(lt) - p_);
+      const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lt) - p_);
+      references += static_cast<std::size_t>(std::count(p_ + i, p_ + stop, '&'));
+      i = stop;
       std::size_t next = 0;
       if (At(i, "<!--")) next = After(i + 4, "-->");
       else if (At(i, "<![CDATA[")) next = After(i + 9, "]]>");
@@ -40,6 +50,9 @@ class XmlScan {
       else {
         const std::size_t end = EndOfMarkup(i, true);  // the '>' of the tag, plus one
         if (end == 0) return PlistShape::kMalformed;
+        if (!CountReferences(i - text, references)) return PlistShape::kTooManyReferences;
+        text = end;
+        references = 0;
         if (p_[i + 1] == '/') {
           if (depth > 0) --depth;
         } else {
@@ -92,8 +105,19 @@ class XmlScan {
     return 0;
   }
 
+  // Counts `references` in text of `length` bytes; false when the list's
+  // text with references would then pass kMaxPlistReferenceBytes.
+  bool CountReferences(std::size_t length, std::size_t references)
+  {
+    if (references == 0) return true;
+    if (length > (kMaxPlistReferenceBytes - referenceBytes_) / references) return false;
+    referenceBytes_ += references * length;
+    return true;
+  }
+
   const char* p_;
   std::size_t n_;
+  std::size_t referenceBytes_ = 0;
 };
 
 // ---- Binary ----
@@ -237,6 +261,9 @@ std::string PlistShapeProblem(PlistShape shape)
     case PlistShape::kTooManyValues: return "holds more than " + std::to_string(kMaxPlistValues) + " values";
     case PlistShape::kTooLarge:
       return "expands to more than " + std::to_string(kMaxPlistBytes >> 20) + " MiB of strings and data";
+    case PlistShape::kTooManyReferences:
+      return "holds more than " + std::to_string(kMaxPlistReferenceBytes >> 20) +
+             " MiB of strings with character references, counting a string once per reference";
     case PlistShape::kMalformed: return "is not a property list";
     case PlistShape::kWithinLimits: break;
   }
