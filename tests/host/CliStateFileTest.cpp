@@ -139,6 +139,8 @@ const StateCase kStateCases[] = {
      "expands to more than 16 MiB of strings and data"},
     {"CharacterReferences", [] { return ReferencesXml("&amp;", 200000, 1000000); },
      "holds more than 16 MiB of strings with character references, counting a string once per reference"},
+    {"CollidingKeys", [] { return DictionaryXml(CollidingKeys(32767, 15)); },
+     "holds more than 16 MiB of dictionary keys, counting a dictionary's keys once per key"},
     {"Utf16",
      [] {
        std::string text = "\xFF\xFE";

@@ -1,6 +1,7 @@
 // The shape check that stands before the property-list parser: nesting depth,
-// number of values and character references of XML and binary lists, found
-// without recursion, and what the state readers say about a list that fails it.
+// number of values, character references and dictionary keys of XML and binary
+// lists, found without recursion, and what the state readers say about a list
+// that fails it.
 
 #include <filesystem>
 #include <fstream>
@@ -142,11 +143,32 @@ const ShapeCase kShapeCases[] = {
      PlistShape::kWithinLimits},
     {"xml a megabyte of amp", [] { return ReferencesXml("&amp;", 200000, 1000000); },
      PlistShape::kTooManyReferences},
+    // Dictionary keys: a dictionary's keys, 11 bytes of tags each, count once per key in it.
+    {"xml 32767 colliding keys", [] { return DictionaryXml(CollidingKeys(32767, 15)); }, PlistShape::kTooManyKeys},
+    {"xml keys of an inner dictionary count for it alone",
+     [] {
+       // 1023 keys outside, the first holding 45 keys: 16744464 + 32400 bytes;
+       // 18249984 if the inner keys counted for the outer dictionary.
+       const std::string outer = DictionaryElement(NumberedKeys(1022, 5));
+       return XmlListOf("<dict><key>xxxxx</key>" + DictionaryElement(NumberedKeys(45, 5)) + outer.substr(6));
+     },
+     PlistShape::kWithinLimits},
+    {"xml 1025 keys with white space in their tags",
+     [] { return XmlListOf("<dict >" + Repeat("<key\t>00000</key><true/>", 1025) + "</dict>"); },
+     PlistShape::kTooManyKeys},
+    {"xml 1025 keys with line ends in their tags",
+     [] { return XmlListOf("<dict\r>" + Repeat("<key\n>00000</key><true/>", 1025) + "</dict>"); },
+     PlistShape::kTooManyKeys},
+    {"xml key elements in an array are strings",
+     [] { return XmlListOf("<array>" + Repeat("<key>00000</key>", 2000) + "</array>"); }, PlistShape::kWithinLimits},
     // Binary
     {"binary class info", [] { return ClassInfoText(true); }, PlistShape::kWithinLimits},
     {"binary state named with references", [] { return ClassInfoText(true, "Bass & Drums <live>"); },
      PlistShape::kWithinLimits},
     {"binary info plist", [] { return XmlToBinary(InfoPlistXml()); }, PlistShape::kWithinLimits},
+    {"binary strings in an array are no keys",
+     [] { return BinaryPlist({ArrayObject(std::vector<std::uint64_t>(2000, 1)), StringObject("00000")}); },
+     PlistShape::kWithinLimits},
     {"binary 16 levels", [] { return NestedArraysBinary(16); }, PlistShape::kWithinLimits},
     {"binary 17 levels", [] { return NestedArraysBinary(17); }, PlistShape::kTooDeep},
     {"binary a million levels", [] { return NestedArraysBinary(1000000); }, PlistShape::kTooDeep},
@@ -234,6 +256,30 @@ const BoundCase kBoundCases[] = {
      1, PlistShape::kTooManyReferences},
     {"references summed over two strings", [](std::size_t n) { return ReferencesXml("&lt;", 1024, n, false, 2); },
      8192, PlistShape::kTooManyReferences},
+    // Dictionary keys: a dictionary's keys, 11 bytes of tags each, count once per key in it.
+    {"xml keys of 5 bytes", [](std::size_t n) { return DictionaryXml(NumberedKeys(n, 5)); }, 1024,
+     PlistShape::kTooManyKeys},
+    {"xml colliding keys of 20 bytes", [](std::size_t n) { return DictionaryXml(CollidingKeys(n, 10)); }, 735,
+     PlistShape::kTooManyKeys},
+    {"xml one key repeated", [](std::size_t n) { return DictionaryXml(std::vector<std::string>(n, "00000")); },
+     1024, PlistShape::kTooManyKeys},
+    {"xml empty key elements",
+     [](std::size_t n) { return XmlListOf("<dict>" + Repeat("<key/><true/>", static_cast<int>(n)) + "</dict>"); },
+     1234, PlistShape::kTooManyKeys},
+    {"xml length of two keys",
+     [](std::size_t n) { return DictionaryXml({std::string(n, 'a'), std::string(n, 'b')}); }, (1 << 22) - 11,
+     PlistShape::kTooManyKeys},
+    {"xml keys summed over two dictionaries", [](std::size_t n) { return DictionaryXml(NumberedKeys(n, 5), 2); },
+     724, PlistShape::kTooManyKeys},
+    {"binary keys of 5 bytes", [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 5)); }, 1024,
+     PlistShape::kTooManyKeys},
+    {"binary one key repeated",
+     [](std::size_t n) { return DictionaryBinary(std::vector<std::string>(n, "00000")); }, 1024,
+     PlistShape::kTooManyKeys},
+    {"binary utf-16 keys of 3 units", [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 3), 1, true); },
+     915, PlistShape::kTooManyKeys},
+    {"binary keys of a dictionary referred to twice",
+     [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 5), 2); }, 724, PlistShape::kTooManyKeys},
 };
 
 class PlistBound : public ::testing::TestWithParam<BoundCase> {};
@@ -296,6 +342,10 @@ const ProblemCase kProblemCases[] = {
      "expands to more than 16 MiB of strings and data"},
     {"references", [] { return ReferencesXml("&amp;", 1024, 16385); },
      "holds more than 16 MiB of strings with character references, counting a string once per reference"},
+    {"colliding keys", [] { return DictionaryXml(CollidingKeys(32767, 15)); },
+     "holds more than 16 MiB of dictionary keys, counting a dictionary's keys once per key"},
+    {"binary keys", [] { return DictionaryBinary(NumberedKeys(1025, 5)); },
+     "holds more than 16 MiB of dictionary keys, counting a dictionary's keys once per key"},
     {"utf-16 xml", [] { return Utf16(ClassInfoText(false)); }, "is not a property list"},
     {"malformed binary", [] { return BinaryPlist({ArrayObject({1})}); }, "is not a property list"},
     {"text", [] { return std::string("this is not a property list\n"); }, "is not a property list"},

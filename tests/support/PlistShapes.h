@@ -4,6 +4,7 @@
 // per level).
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,74 @@ inline std::string ReferencesXml(const std::string& reference, std::size_t count
   text.resize(length, 'a');
   if (key) return XmlListOf("<dict><key>" + text + "</key><true/></dict>", copies);
   return XmlListOf("<string>" + text + "</string>", copies);
+}
+
+// `count` different keys of `digits` decimal digits: "000", "001", ...
+inline std::vector<std::string> NumberedKeys(std::size_t count, int digits)
+{
+  std::vector<std::string> keys;
+  char key[32];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(key, sizeof key, "%0*zu", digits, i);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// `count` different keys of 2 * blocks bytes (count at most 2^blocks) that the
+// library's dictionary hash (h = h * 33 + c, from 5381) puts in one bucket:
+// each is made of two-byte blocks "Az" or "BY", which both add 2267.
+inline std::vector<std::string> CollidingKeys(std::size_t count, int blocks)
+{
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string key;
+    for (int b = 0; b < blocks; ++b) key += (i >> b) & 1 ? "BY" : "Az";
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// The <dict> element of `keys`, each holding <true/>.
+inline std::string DictionaryElement(const std::vector<std::string>& keys)
+{
+  std::string dict = "<dict>";
+  for (const std::string& key : keys) dict += "<key>" + key + "</key><true/>";
+  return dict + "</dict>";
+}
+
+// A list whose top value is a dictionary of `keys`, each holding <true/>; with
+// copies > 1, an array of that many such dictionaries.
+inline std::string DictionaryXml(const std::vector<std::string>& keys, std::size_t copies = 1)
+{
+  return XmlListOf(DictionaryElement(keys), copies);
+}
+
+// A string object: ASCII (0x5), or with `utf16` each character a UTF-16 unit (0x6).
+inline BinaryObject StringObject(const std::string& text, bool utf16 = false)
+{
+  std::string head = ContainerHead(utf16 ? 0x6 : 0x5, text.size());
+  for (char c : text) {
+    if (utf16) head += '\0';
+    head += c;
+  }
+  return {std::move(head), {}};
+}
+
+// A binary dictionary of `keys`, each holding true; with references > 1, an
+// array of that many references to it.
+inline std::string DictionaryBinary(const std::vector<std::string>& keys, std::uint64_t references = 1,
+                                    bool utf16 = false)
+{
+  // 0 the dictionary, 1 true, then the keys, then the array.
+  BinaryObject dict{ContainerHead(0xD, keys.size()), {}};
+  for (std::size_t i = 0; i < keys.size(); ++i) dict.refs.push_back(2 + i);
+  dict.refs.insert(dict.refs.end(), keys.size(), 1);
+  std::vector<BinaryObject> objects{dict, TrueObject()};
+  for (const std::string& key : keys) objects.push_back(StringObject(key, utf16));
+  if (references <= 1) return BinaryPlist(objects);
+  objects.push_back(ArrayObject(std::vector<std::uint64_t>(references, 0)));
+  return BinaryPlist(objects, objects.size() - 1);
 }
 
 // An Info.plist as a macOS effect bundle carries one: 25 keys at the top, one
