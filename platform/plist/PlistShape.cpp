@@ -1,6 +1,5 @@
 #include "platform/plist/PlistShape.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -72,11 +71,16 @@ class XmlScan {
     int keyOf = -1;              // the level of the dictionary the text is a key of, if it is one
     std::size_t i = 0;
     for (;;) {
-      // Text that no tag ends is never decoded: the parser finds it unfinished.
+      // The parser decodes no text that no tag ends: it finds it unfinished.
       const void* lt = i < n_ ? std::memchr(p_ + i, '<', n_ - i) : nullptr;
       if (!lt) return PlistShape::kWithinLimits;
       const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lt) - p_);
-      references += static_cast<std::size_t>(std::count(p_ + i, p_ + stop, '&'));
+      // The '&'s up to the '<'. The text they sit in is at least as long as
+      // the text up to the last of them, so a long run of them is refused
+      // before its end.
+      for (const char* a = p_ + i; (a = static_cast<const char*>(std::memchr(a, '&', p_ + stop - a))); ++a)
+        if (!ReferencesFit(static_cast<std::size_t>(a - p_) + 1 - text, ++references))
+          return PlistShape::kTooManyReferences;
       i = stop;
       std::size_t next = 0;
       if (At(i, "<!--")) next = After(i + 4, "-->");
@@ -161,12 +165,17 @@ class XmlScan {
     return after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/' || after == '>';
   }
 
-  // Counts `references` in text of `length` bytes; false when the list's
-  // text with references would then pass kMaxPlistReferenceBytes.
+  // Whether `references` in text of `length` bytes keep the list's text with
+  // references within kMaxPlistReferenceBytes.
+  bool ReferencesFit(std::size_t length, std::size_t references) const
+  {
+    return references == 0 || length <= (kMaxPlistReferenceBytes - referenceBytes_) / references;
+  }
+
+  // Counts `references` in text of `length` bytes; false when they do not fit.
   bool CountReferences(std::size_t length, std::size_t references)
   {
-    if (references == 0) return true;
-    if (length > (kMaxPlistReferenceBytes - referenceBytes_) / references) return false;
+    if (!ReferencesFit(length, references)) return false;
     referenceBytes_ += references * length;
     return true;
   }
