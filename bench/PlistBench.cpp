@@ -82,19 +82,20 @@ struct Case {
 const Case kCases[] = {
     // Plain lists of 16 MiB.
     {"accepted/plain: one string", true, [] { return ReferencesXml("", 0, kLongestString); }},
-    {"accepted/plain: 65533 strings of 35 bytes", true,
-     [] { return FilledArray(Repeat("<string>" + std::string(35, 'a') + "</string>", 65533)); }},
+    {"accepted/plain: 65533 strings of 32 bytes", true,
+     [] { return FilledArray(Repeat("<string>" + std::string(32, 'a') + "</string>", 65533)); }},
     // Character references, 16 MiB of string text each way: one reference
-    // that moves the whole file, or as many references as 65533 strings hold.
+    // that moves the whole file, or as many of the shortest references as
+    // 65533 strings can hold (n of b bytes in each: 65533 * n * n * b bytes).
     {"accepted/named reference in a string of 16 MiB", true, [] { return ReferencesXml("&amp;", 1, kLongestString); }},
     {"accepted/numeric reference in a string of 16 MiB", true,
      [] { return ReferencesXml("&#65;", 1, kLongestString); }},
-    {"accepted/named references: 65533 strings of 7", true,
-     [] { return FilledArray(ReferenceStrings("&amp;", 7, 65533)); }},
-    {"accepted/decimal references: 65533 strings of 7", true,
-     [] { return FilledArray(ReferenceStrings("&#65;", 7, 65533)); }},
-    {"accepted/hexadecimal references: 65533 strings of 6", true,
-     [] { return FilledArray(ReferenceStrings("&#x41;", 6, 65533)); }},
+    {"accepted/named references: 65533 strings of 8 &lt;", true,
+     [] { return FilledArray(ReferenceStrings("&lt;", 8, 65533)); }},
+    {"accepted/decimal references: 65533 strings of 8 &#9;", true,
+     [] { return FilledArray(ReferenceStrings("&#9;", 8, 65533)); }},
+    {"accepted/hexadecimal references: 65533 strings of 7 &#x9;", true,
+     [] { return FilledArray(ReferenceStrings("&#x9;", 7, 65533)); }},
     {"accepted/references: one string of 8 KiB of them", true,
      [] { return FilledArray(ReferenceStrings("&lt;", 2048, 1)); }},
     // Dictionary keys, at 16 MiB of key bytes.
