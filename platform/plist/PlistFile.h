@@ -1,7 +1,8 @@
 #pragma once
 // Property lists read from files or bytes, XML or binary, every one through the
 // same bound on its size and the shape check (PlistShape.h) before the parser
-// sees it: what a file holds can neither exhaust memory nor overflow the stack.
+// sees it: what a file holds can neither exhaust memory nor overflow the stack,
+// and takes the parser time close to that of a plain list of its size.
 
 #include <cstddef>
 #include <string>

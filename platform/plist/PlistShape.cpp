@@ -7,6 +7,38 @@
 
 namespace {
 
+// ---- Dictionary keys, in either form ----
+
+// The keys of one dictionary so far and their bytes, each key counted as XML
+// writes it: its text and <key></key>.
+struct DictionaryKeys {
+  std::size_t keys = 0;
+  std::size_t bytes = 0;
+};
+
+// The list's key bytes: every dictionary's bytes of keys times its keys, summed.
+class KeyBytes {
+ public:
+  // Adds a key with `length` bytes of text to dictionary d; false when the
+  // list's key bytes would then pass kMaxPlistKeyBytes. A dictionary of k keys
+  // of w bytes counts k * w; one more key of v bytes adds w + v + k * v.
+  bool Add(DictionaryKeys& d, std::uint64_t length)
+  {
+    constexpr std::size_t kTags = 11;  // <key></key>
+    const std::size_t left = kMaxPlistKeyBytes - used_;
+    if (left < kTags || length > left - kTags) return false;
+    const std::size_t v = static_cast<std::size_t>(length) + kTags;
+    if (d.bytes > left - v || d.keys > (left - v - d.bytes) / v) return false;
+    used_ += d.bytes + v + d.keys * v;
+    d.bytes += v;
+    ++d.keys;
+    return true;
+  }
+
+ private:
+  std::size_t used_ = 0;
+};
+
 // ---- XML ----
 //
 // Every element is counted: a start tag opens a level, an end tag closes one,
@@ -17,6 +49,13 @@ namespace {
 // that nothing the parser reads as elements can be hidden from this count.
 // XML text holds no NUL byte; text that does is not a list the parser reads
 // (UTF-16, for one, where every end tag would be counted as a start tag).
+//
+// The text between two tags, markup stepped over inside it included, is what
+// a string or key is made of: each '&' in it outside that markup counts its
+// length towards kMaxPlistReferenceBytes, and the text after a <key> start tag
+// whose element lies in a <dict> is that dictionary's next key. Each open
+// level keeps its dictionary's keys and their bytes so far, which is all the
+// memory the count of key bytes needs.
 
 class XmlScan {
  public:
@@ -27,11 +66,22 @@ class XmlScan {
     if (std::memchr(p_, '\0', n_)) return PlistShape::kMalformed;
     int depth = 0;
     std::size_t values = 0;
+    std::size_t text = 0;        // where the text since the last tag starts
+    std::size_t references = 0;  // the '&'s in it
+    int keyOf = -1;              // the level of the dictionary the text is a key of, if it is one
     std::size_t i = 0;
     for (;;) {
+      // The parser decodes no text that no tag ends: it finds it unfinished.
       const void* lt = i < n_ ? std::memchr(p_ + i, '<', n_ - i) : nullptr;
       if (!lt) return PlistShape::kWithinLimits;
-      i = static_cast<std::size_t>(static_cast<const char*>(lt) - p_);
+      const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lt) - p_);
+      // The '&'s up to the '<'. The text they sit in is at least as long as
+      // the text up to the last of them, so a long run of them is refused
+      // before its end.
+      for (const char* a = p_ + i; (a = static_cast<const char*>(std::memchr(a, '&', p_ + stop - a))); ++a)
+        if (!ReferencesFit(static_cast<std::size_t>(a - p_) + 1 - text, ++references))
+          return PlistShape::kTooManyReferences;
+      i = stop;
       std::size_t next = 0;
       if (At(i, "<!--")) next = After(i + 4, "-->");
       else if (At(i, "<![CDATA[")) next = After(i + 9, "]]>");
@@ -40,6 +90,11 @@ class XmlScan {
       else {
         const std::size_t end = EndOfMarkup(i, true);  // the '>' of the tag, plus one
         if (end == 0) return PlistShape::kMalformed;
+        if (!CountReferences(i - text, references)) return PlistShape::kTooManyReferences;
+        if (keyOf >= 0 && !keyBytes_.Add(open_[keyOf].keys, i - text)) return PlistShape::kTooManyKeys;
+        text = end;
+        references = 0;
+        keyOf = -1;
         if (p_[i + 1] == '/') {
           if (depth > 0) --depth;
         } else {
@@ -47,7 +102,15 @@ class XmlScan {
           // element around the top value is one level more.
           if (depth + 1 > kMaxPlistDepth + 1) return PlistShape::kTooDeep;
           if (++values > kMaxPlistValues) return PlistShape::kTooManyValues;
-          if (p_[end - 2] != '/') ++depth;
+          const bool empty = p_[end - 2] == '/';
+          if (depth > 0 && open_[depth - 1].dict && Named(i, end, "key")) {
+            if (empty) {
+              if (!keyBytes_.Add(open_[depth - 1].keys, 0)) return PlistShape::kTooManyKeys;
+            } else {
+              keyOf = depth - 1;
+            }
+          }
+          if (!empty) open_[depth++] = {Named(i, end, "dict"), {}};
         }
         next = end;
       }
@@ -92,8 +155,42 @@ class XmlScan {
     return 0;
   }
 
+  // Whether the tag starting at `start` and ending before `end` is named `name`:
+  // the name is followed by white space, '/' or the '>'.
+  bool Named(std::size_t start, std::size_t end, const char* name) const
+  {
+    const std::size_t len = std::strlen(name);
+    if (end - start < len + 2 || std::memcmp(p_ + start + 1, name, len) != 0) return false;
+    const char after = p_[start + 1 + len];
+    return after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/' || after == '>';
+  }
+
+  // Whether `references` in text of `length` bytes keep the list's text with
+  // references within kMaxPlistReferenceBytes.
+  bool ReferencesFit(std::size_t length, std::size_t references) const
+  {
+    return references == 0 || length <= (kMaxPlistReferenceBytes - referenceBytes_) / references;
+  }
+
+  // Counts `references` in text of `length` bytes; false when they do not fit.
+  bool CountReferences(std::size_t length, std::size_t references)
+  {
+    if (!ReferencesFit(length, references)) return false;
+    referenceBytes_ += references * length;
+    return true;
+  }
+
+  // An open element: whether it is a dictionary, and its keys so far.
+  struct Level {
+    bool dict;
+    DictionaryKeys keys;
+  };
+
   const char* p_;
   std::size_t n_;
+  Level open_[kMaxPlistDepth + 1] = {};
+  std::size_t referenceBytes_ = 0;
+  KeyBytes keyBytes_;
 };
 
 // ---- Binary ----
@@ -130,20 +227,26 @@ class BinaryScan {
     table_ = table;
 
     // The containers being walked, outermost first: where the next reference
-    // lies and how many are left. An object at level L is held in open[L - 2].
+    // lies, how many are left, how many of those are a dictionary's keys, and
+    // the keys so far. An object at level L is held in open[L - 2].
     struct Open {
       std::uint64_t next;
       std::uint64_t left;
+      std::uint64_t keysLeft;
+      DictionaryKeys keys;
     };
     Open open[kMaxPlistDepth];
     int depth = 0;  // containers open
+    int keyOf = -1;  // the container the object is a key of, if it is one
     std::size_t values = 0, bytes = 0;
+    KeyBytes keyBytes;
     std::uint64_t object = top;
     for (;;) {
       if (++values > kMaxPlistValues) return PlistShape::kTooManyValues;
       std::uint64_t offset = 0;
       if (!ObjectOffset(object, &offset)) return PlistShape::kMalformed;
       const unsigned kind = p_[offset] >> 4;
+      std::uint64_t text = 0;  // bytes of string, once parsed
       if (kind == 0x4 || kind == 0x5 || kind == 0x6) {
         std::uint64_t count = 0, start = 0;
         if (!Count(offset, &count, &start)) return PlistShape::kMalformed;
@@ -152,7 +255,10 @@ class BinaryScan {
         const std::uint64_t parsed = kind == 0x6 ? 3 : 1;  // bytes per unit once parsed, at most
         if (count * parsed > kMaxPlistBytes - bytes) return PlistShape::kTooLarge;
         bytes += static_cast<std::size_t>(count * parsed);
-      } else if (kind == 0xA || kind == 0xC || kind == 0xD) {
+        if (kind != 0x4) text = count * parsed;
+      }
+      if (keyOf >= 0 && !keyBytes.Add(open[keyOf].keys, text)) return PlistShape::kTooManyKeys;
+      if (kind == 0xA || kind == 0xC || kind == 0xD) {
         std::uint64_t count = 0, refs = 0;
         if (!Count(offset, &count, &refs)) return PlistShape::kMalformed;
         const std::uint64_t perEntry = kind == 0xD ? 2 : 1;  // a key and a value, or a value
@@ -160,7 +266,7 @@ class BinaryScan {
         if (count > 0) {
           // What it holds lies at level depth + 2.
           if (depth + 2 > kMaxPlistDepth) return PlistShape::kTooDeep;
-          open[depth++] = {refs, count * perEntry};
+          open[depth++] = {refs, count * perEntry, kind == 0xD ? count : 0, {}};
         }
       }
       while (depth > 0 && open[depth - 1].left == 0) --depth;
@@ -170,6 +276,8 @@ class BinaryScan {
       if (object >= objects_) return PlistShape::kMalformed;
       holder.next += refSize_;
       --holder.left;
+      keyOf = holder.keysLeft > 0 ? depth - 1 : -1;
+      if (holder.keysLeft > 0) --holder.keysLeft;
     }
   }
 
@@ -237,6 +345,12 @@ std::string PlistShapeProblem(PlistShape shape)
     case PlistShape::kTooManyValues: return "holds more than " + std::to_string(kMaxPlistValues) + " values";
     case PlistShape::kTooLarge:
       return "expands to more than " + std::to_string(kMaxPlistBytes >> 20) + " MiB of strings and data";
+    case PlistShape::kTooManyReferences:
+      return "holds more than " + std::to_string(kMaxPlistReferenceBytes >> 20) +
+             " MiB of strings with character references, counting a string once per reference";
+    case PlistShape::kTooManyKeys:
+      return "holds more than " + std::to_string(kMaxPlistKeyBytes >> 20) +
+             " MiB of dictionary keys, counting a dictionary's keys once per key";
     case PlistShape::kMalformed: return "is not a property list";
     case PlistShape::kWithinLimits: break;
   }

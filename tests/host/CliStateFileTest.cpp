@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/plist/PlistFile.h"
@@ -136,6 +137,10 @@ const StateCase kStateCases[] = {
      "holds more than 65536 values"},
     {"SharedData", [] { return SharedPayloadBinary(0x4, 8192, 65535); },
      "expands to more than 16 MiB of strings and data"},
+    {"CharacterReferences", [] { return ReferencesXml("&amp;", 200000, 1000000); },
+     "holds more than 16 MiB of strings with character references, counting a string once per reference"},
+    {"CollidingKeys", [] { return DictionaryXml(CollidingKeys(32767, 15)); },
+     "holds more than 16 MiB of dictionary keys, counting a dictionary's keys once per key"},
     {"Utf16",
      [] {
        std::string text = "\xFF\xFE";
@@ -207,21 +212,26 @@ TEST(RenderStateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
 }
 
 // The binary form of a state restores exactly as its XML form does.
-TEST(RenderStateForms, BinaryStateGivesTheSameOutputAsTheXmlForm)
+TEST(RenderStateForms, BinaryStateAndNameWithReferencesGiveTheSameOutputAsTheXmlForm)
 {
   TempDir dir;
-  WriteText(dir / "xml.aupreset", Saved().Xml());
-  WriteText(dir / "binary.aupreset", Saved().Binary());
-  const CliResult x = Render(dir / "xml.wav", dir / "xml.aupreset");
-  const CliResult b = Render(dir / "binary.wav", dir / "binary.aupreset");
+  const std::string named = Saved().Altered(
+      [](plist_t d) { plist_dict_set_item(d, "name", plist_new_string("Bass & Drums <live>")); });
+  ASSERT_NE(named.find("Bass &amp; Drums &lt;live&gt;"), std::string::npos);
+  const std::pair<std::string, std::string> forms[] = {
+      {"xml", Saved().Xml()}, {"binary", Saved().Binary()}, {"named", named}};
+  for (const auto& [form, text] : forms) {
+    WriteText(dir / (form + ".aupreset"), text);
+    const CliResult r = Render(dir / (form + ".wav"), dir / (form + ".aupreset"));
+    ASSERT_EQ(r.exitCode, 0) << form << ": " << r.err;
+  }
   const CliResult d = Render(dir / "default.wav");
-  ASSERT_EQ(x.exitCode, 0) << x.err;
-  ASSERT_EQ(b.exitCode, 0) << b.err;
   ASSERT_EQ(d.exitCode, 0) << d.err;
-  const std::vector<float> binary = ReadAudio(dir / "binary.wav").samples;
-  ASSERT_FALSE(binary.empty());
-  EXPECT_TRUE(binary == ReadAudio(dir / "xml.wav").samples);
-  EXPECT_FALSE(binary == ReadAudio(dir / "default.wav").samples);  // the state took effect
+  const std::vector<float> xml = ReadAudio(dir / "xml.wav").samples;
+  ASSERT_FALSE(xml.empty());
+  EXPECT_TRUE(xml == ReadAudio(dir / "binary.wav").samples);
+  EXPECT_TRUE(xml == ReadAudio(dir / "named.wav").samples);
+  EXPECT_FALSE(xml == ReadAudio(dir / "default.wav").samples);  // the state took effect
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The shape check that stands before the property-list parser: nesting depth
-// and number of values of XML and binary lists, found without recursion, and
-// what the state readers say about a list that fails it.
+// The shape check that stands before the property-list parser: nesting depth,
+// number of values, character references and dictionary keys of XML and binary
+// lists, found without recursion, and what the state readers say about a list
+// that fails it.
 
 #include <filesystem>
 #include <fstream>
@@ -22,24 +23,41 @@ using namespace plistshapes;
 
 const ClassInfoIdentity kIdentity{65536, 0x61756678, 0x626d726c, 0x46616c74};
 
-// A state as the component writes it: XML, or binary through the library's writer.
-std::string ClassInfoText(bool binary)
+// The list in binary form, through the library's writer.
+std::string ToBinary(plist_t list)
+{
+  char* bytes = nullptr;
+  uint32_t len = 0;
+  plist_to_bin(list, &bytes, &len);
+  std::string text(bytes, len);
+  plist_to_bin_free(bytes);
+  return text;
+}
+
+// A state as the component writes it, named `name`: XML, or binary through the
+// library's writer.
+std::string ClassInfoText(bool binary, const char* name = "-")
 {
   const uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  plist_t dict = MakeClassInfo(kIdentity, "-", data, sizeof data);
-  std::string text;
-  if (binary) {
-    char* bytes = nullptr;
-    uint32_t len = 0;
-    plist_to_bin(dict, &bytes, &len);
-    text.assign(bytes, len);
-    plist_to_bin_free(bytes);
-  } else {
-    text = ClassInfoToXml(dict);
-  }
+  plist_t dict = MakeClassInfo(kIdentity, name, data, sizeof data);
+  const std::string text = binary ? ToBinary(dict) : ClassInfoToXml(dict);
   plist_free(dict);
   return text;
 }
+
+// The XML list in binary form.
+std::string XmlToBinary(const std::string& xml)
+{
+  plist_t list = nullptr;
+  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &list);
+  const std::string text = list ? ToBinary(list) : std::string();
+  plist_free(list);
+  return text;
+}
+
+// The length of a string that fills the 16 MiB a file may have, in a list of
+// one string.
+const std::size_t kLongestString = kMaxPlistFileBytes - ReferencesXml("", 0, 0).size();
 
 // `count` values in one array: with the array and the <plist> element, count + 2.
 std::string FlatXml(std::size_t count)
@@ -113,8 +131,44 @@ const ShapeCase kShapeCases[] = {
     {"xml tag never closed", [] { return kXmlHead + "<array"; }, PlistShape::kMalformed},
     {"xml in utf-16", [] { return Utf16(ClassInfoText(false)); }, PlistShape::kMalformed},
     {"text", [] { return std::string("this is not a property list\n"); }, PlistShape::kWithinLimits},
+    {"xml state named with references", [] { return ClassInfoText(false, "Bass & Drums <live>"); },
+     PlistShape::kWithinLimits},
+    {"xml info plist", [] { return InfoPlistXml(); }, PlistShape::kWithinLimits},
+    // XML character references: a string's bytes count once per reference in it.
+    {"xml ampersands in cdata are no references",
+     [] { return XmlListOf("<string><![CDATA[" + std::string(1 << 20, '&') + "]]></string>"); },
+     PlistShape::kWithinLimits},
+    {"xml ampersands in a comment are no references",
+     [] { return XmlListOf("<string><!--" + std::string(1 << 20, '&') + "--></string>"); },
+     PlistShape::kWithinLimits},
+    {"xml a megabyte of amp", [] { return ReferencesXml("&amp;", 200000, 1000000); },
+     PlistShape::kTooManyReferences},
+    // Dictionary keys: a dictionary's keys, 11 bytes of tags each, count once per key in it.
+    {"xml 32767 colliding keys", [] { return DictionaryXml(CollidingKeys(32767, 15)); }, PlistShape::kTooManyKeys},
+    {"xml keys of an inner dictionary count for it alone",
+     [] {
+       // 1023 keys outside, the first holding 45 keys: 16744464 + 32400 bytes;
+       // 18249984 if the inner keys counted for the outer dictionary.
+       const std::string outer = DictionaryElement(NumberedKeys(1022, 5));
+       return XmlListOf("<dict><key>xxxxx</key>" + DictionaryElement(NumberedKeys(45, 5)) + outer.substr(6));
+     },
+     PlistShape::kWithinLimits},
+    {"xml 1025 keys with white space in their tags",
+     [] { return XmlListOf("<dict >" + Repeat("<key\t>00000</key><true/>", 1025) + "</dict>"); },
+     PlistShape::kTooManyKeys},
+    {"xml 1025 keys with line ends in their tags",
+     [] { return XmlListOf("<dict\r>" + Repeat("<key\n>00000</key><true/>", 1025) + "</dict>"); },
+     PlistShape::kTooManyKeys},
+    {"xml key elements in an array are strings",
+     [] { return XmlListOf("<array>" + Repeat("<key>00000</key>", 2000) + "</array>"); }, PlistShape::kWithinLimits},
     // Binary
     {"binary class info", [] { return ClassInfoText(true); }, PlistShape::kWithinLimits},
+    {"binary state named with references", [] { return ClassInfoText(true, "Bass & Drums <live>"); },
+     PlistShape::kWithinLimits},
+    {"binary info plist", [] { return XmlToBinary(InfoPlistXml()); }, PlistShape::kWithinLimits},
+    {"binary strings in an array are no keys",
+     [] { return BinaryPlist({ArrayObject(std::vector<std::uint64_t>(2000, 1)), StringObject("00000")}); },
+     PlistShape::kWithinLimits},
     {"binary 16 levels", [] { return NestedArraysBinary(16); }, PlistShape::kWithinLimits},
     {"binary 17 levels", [] { return NestedArraysBinary(17); }, PlistShape::kTooDeep},
     {"binary a million levels", [] { return NestedArraysBinary(1000000); }, PlistShape::kTooDeep},
@@ -169,16 +223,106 @@ TEST_P(PlistShapeTest, IsFoundWithoutParsing)
 
 INSTANTIATE_TEST_SUITE_P(Lists, PlistShapeTest, ::testing::ValuesIn(kShapeCases), NameFromWhat());
 
-// What passes the check parses as before, in both forms.
+// Lists made by `list(n)`: within the limits for n = at, and `past` them for
+// n = at + 1.
+struct BoundCase {
+  const char* what;
+  std::function<std::string(std::size_t)> list;
+  std::size_t at;
+  PlistShape past;
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.what; }
+
+// A string, or a key, of n bytes that begins with 1024 `reference`s: 16 MiB of
+// text with references at n = 16384.
+std::function<std::string(std::size_t)> References(const char* reference, bool key)
+{
+  return [reference, key](std::size_t n) { return ReferencesXml(reference, 1024, n, key); };
+}
+
+const BoundCase kBoundCases[] = {
+    // XML character references: a string's bytes count once per reference in it.
+    {"amp in a string", References("&amp;", false), 16384, PlistShape::kTooManyReferences},
+    {"lt in a string", References("&lt;", false), 16384, PlistShape::kTooManyReferences},
+    {"decimal in a string", References("&#65;", false), 16384, PlistShape::kTooManyReferences},
+    {"hexadecimal in a string", References("&#x41;", false), 16384, PlistShape::kTooManyReferences},
+    {"what the parser reads as amp in a string", References("&ampxyz;", false), 16384,
+     PlistShape::kTooManyReferences},
+    {"amp in a key", References("&amp;", true), 16384, PlistShape::kTooManyReferences},
+    {"quot in a key", References("&quot;", true), 16384, PlistShape::kTooManyReferences},
+    {"decimal in a key", References("&#8364;", true), 16384, PlistShape::kTooManyReferences},
+    {"hexadecimal in a key", References("&#X20AC;", true), 16384, PlistShape::kTooManyReferences},
+    {"references in a string filling the file", [](std::size_t n) { return ReferencesXml("&amp;", n, kLongestString); },
+     1, PlistShape::kTooManyReferences},
+    {"references summed over two strings", [](std::size_t n) { return ReferencesXml("&lt;", 1024, n, false, 2); },
+     8192, PlistShape::kTooManyReferences},
+    // Dictionary keys: a dictionary's keys, 11 bytes of tags each, count once per key in it.
+    {"xml keys of 5 bytes", [](std::size_t n) { return DictionaryXml(NumberedKeys(n, 5)); }, 1024,
+     PlistShape::kTooManyKeys},
+    {"xml colliding keys of 20 bytes", [](std::size_t n) { return DictionaryXml(CollidingKeys(n, 10)); }, 735,
+     PlistShape::kTooManyKeys},
+    {"xml one key repeated", [](std::size_t n) { return DictionaryXml(std::vector<std::string>(n, "00000")); },
+     1024, PlistShape::kTooManyKeys},
+    {"xml empty key elements",
+     [](std::size_t n) { return XmlListOf("<dict>" + Repeat("<key/><true/>", static_cast<int>(n)) + "</dict>"); },
+     1234, PlistShape::kTooManyKeys},
+    {"xml length of two keys",
+     [](std::size_t n) { return DictionaryXml({std::string(n, 'a'), std::string(n, 'b')}); }, (1 << 22) - 11,
+     PlistShape::kTooManyKeys},
+    {"xml keys summed over two dictionaries", [](std::size_t n) { return DictionaryXml(NumberedKeys(n, 5), 2); },
+     724, PlistShape::kTooManyKeys},
+    {"binary keys of 5 bytes", [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 5)); }, 1024,
+     PlistShape::kTooManyKeys},
+    {"binary one key repeated",
+     [](std::size_t n) { return DictionaryBinary(std::vector<std::string>(n, "00000")); }, 1024,
+     PlistShape::kTooManyKeys},
+    {"binary utf-16 keys of 3 units", [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 3), 1, true); },
+     915, PlistShape::kTooManyKeys},
+    {"binary keys of a dictionary referred to twice",
+     [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 5), 2); }, 724, PlistShape::kTooManyKeys},
+};
+
+class PlistBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(PlistBound, HoldsAtTheBoundAndNotPastIt)
+{
+  const BoundCase& c = GetParam();
+  const std::string at = c.list(c.at);
+  const std::string past = c.list(c.at + 1);
+  EXPECT_EQ(CheckPlistShape(at.data(), at.size()), PlistShape::kWithinLimits);
+  EXPECT_EQ(CheckPlistShape(past.data(), past.size()), c.past);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PlistBound, ::testing::ValuesIn(kBoundCases), NameFromWhat());
+
+// What passes the check parses as before, in both forms, a name with
+// character references in XML included.
 TEST(ClassInfoFromText, ReadsBothFormsOfAState)
 {
+  const char* name = "Bass & Drums <live>";
+  EXPECT_NE(ClassInfoText(false, name).find("Bass &amp; Drums &lt;live&gt;"), std::string::npos);
   for (bool binary : {false, true}) {
     std::string problem;
-    plist_t dict = ClassInfoFromXml(ClassInfoText(binary), &problem);
+    plist_t dict = ClassInfoFromXml(ClassInfoText(binary, name), &problem);
     ASSERT_NE(dict, nullptr) << problem;
     ClassInfoContents contents;
     EXPECT_EQ(ReadClassInfo(dict, kIdentity, 16, &contents, nullptr), noErr);
+    EXPECT_EQ(contents.name, name);
     EXPECT_EQ(contents.data.size(), 16u);
+    plist_free(dict);
+  }
+}
+
+TEST(InfoPlistFromText, ReadsBothFormsWithTheirReferences)
+{
+  for (const std::string& text : {InfoPlistXml(), XmlToBinary(InfoPlistXml())}) {
+    std::string problem;
+    plist_t dict = PlistFromBytes(text, &problem);
+    ASSERT_NE(dict, nullptr) << problem;
+    EXPECT_EQ(plist_dict_get_size(dict), 25u);
+    const char* copyright = plist_get_string_ptr(plist_dict_get_item(dict, "NSHumanReadableCopyright"), nullptr);
+    ASSERT_NE(copyright, nullptr);
+    EXPECT_STREQ(copyright, "Copyright \u00A9 2024 Example Audio & Sons. \"Example\" is a trademark.");
     plist_free(dict);
   }
 }
@@ -196,6 +340,12 @@ const ProblemCase kProblemCases[] = {
     {"shared binary", [] { return SharedBinary(256, 256); }, "holds more than 65536 values"},
     {"shared data", [] { return SharedPayloadBinary(0x4, 8192, 65535); },
      "expands to more than 16 MiB of strings and data"},
+    {"references", [] { return ReferencesXml("&amp;", 1024, 16385); },
+     "holds more than 16 MiB of strings with character references, counting a string once per reference"},
+    {"colliding keys", [] { return DictionaryXml(CollidingKeys(32767, 15)); },
+     "holds more than 16 MiB of dictionary keys, counting a dictionary's keys once per key"},
+    {"binary keys", [] { return DictionaryBinary(NumberedKeys(1025, 5)); },
+     "holds more than 16 MiB of dictionary keys, counting a dictionary's keys once per key"},
     {"utf-16 xml", [] { return Utf16(ClassInfoText(false)); }, "is not a property list"},
     {"malformed binary", [] { return BinaryPlist({ArrayObject({1})}); }, "is not a property list"},
     {"text", [] { return std::string("this is not a property list\n"); }, "is not a property list"},

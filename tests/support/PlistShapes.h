@@ -4,6 +4,7 @@
 // per level).
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,186 @@ inline std::string NestedArraysBinary(std::size_t levels)
   PutBigEndian(&out, 0, 8);
   PutBigEndian(&out, table, 8);
   return out;
+}
+
+// A list whose top value is `value`; with copies > 1, an array of that many.
+inline std::string XmlListOf(const std::string& value, std::size_t copies = 1)
+{
+  std::string text = kXmlHead;
+  text.reserve(text.size() + value.size() * copies + 32);
+  if (copies > 1) text += "<array>";
+  for (std::size_t i = 0; i < copies; ++i) text += value;
+  if (copies > 1) text += "</array>";
+  return text + "</plist>\n";
+}
+
+// A list whose top value is a string of `length` bytes of text that begins with
+// `count` copies of `reference` ("&amp;", "&#65;", ...) and goes on with 'a';
+// with copies > 1, an array of that many such strings. With `key`, the text is
+// instead the one key of a dictionary, whose value is <true/>.
+inline std::string ReferencesXml(const std::string& reference, std::size_t count, std::size_t length,
+                                 bool key = false, std::size_t copies = 1)
+{
+  std::string text;
+  text.reserve(length);
+  for (std::size_t i = 0; i < count; ++i) text += reference;
+  text.resize(length, 'a');
+  if (key) return XmlListOf("<dict><key>" + text + "</key><true/></dict>", copies);
+  return XmlListOf("<string>" + text + "</string>", copies);
+}
+
+// `count` different keys of `digits` decimal digits: "000", "001", ...
+inline std::vector<std::string> NumberedKeys(std::size_t count, int digits)
+{
+  std::vector<std::string> keys;
+  char key[32];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(key, sizeof key, "%0*zu", digits, i);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// `count` different keys of 2 * blocks bytes (count at most 2^blocks) that the
+// library's dictionary hash (h = h * 33 + c, from 5381) puts in one bucket:
+// each is made of two-byte blocks "Az" or "BY", which both add 2267.
+inline std::vector<std::string> CollidingKeys(std::size_t count, int blocks)
+{
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string key;
+    for (int b = 0; b < blocks; ++b) key += (i >> b) & 1 ? "BY" : "Az";
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// The <dict> element of `keys`, each holding <true/>.
+inline std::string DictionaryElement(const std::vector<std::string>& keys)
+{
+  std::string dict = "<dict>";
+  for (const std::string& key : keys) dict += "<key>" + key + "</key><true/>";
+  return dict + "</dict>";
+}
+
+// A list whose top value is a dictionary of `keys`, each holding <true/>; with
+// copies > 1, an array of that many such dictionaries.
+inline std::string DictionaryXml(const std::vector<std::string>& keys, std::size_t copies = 1)
+{
+  return XmlListOf(DictionaryElement(keys), copies);
+}
+
+// A string object: ASCII (0x5), or with `utf16` each character a UTF-16 unit (0x6).
+inline BinaryObject StringObject(const std::string& text, bool utf16 = false)
+{
+  std::string head = ContainerHead(utf16 ? 0x6 : 0x5, text.size());
+  for (char c : text) {
+    if (utf16) head += '\0';
+    head += c;
+  }
+  return {std::move(head), {}};
+}
+
+// A binary dictionary of `keys`, each holding true; with references > 1, an
+// array of that many references to it.
+inline std::string DictionaryBinary(const std::vector<std::string>& keys, std::uint64_t references = 1,
+                                    bool utf16 = false)
+{
+  // 0 the dictionary, 1 true, then the keys, then the array.
+  BinaryObject dict{ContainerHead(0xD, keys.size()), {}};
+  for (std::size_t i = 0; i < keys.size(); ++i) dict.refs.push_back(2 + i);
+  dict.refs.insert(dict.refs.end(), keys.size(), 1);
+  std::vector<BinaryObject> objects{dict, TrueObject()};
+  for (const std::string& key : keys) objects.push_back(StringObject(key, utf16));
+  if (references <= 1) return BinaryPlist(objects);
+  objects.push_back(ArrayObject(std::vector<std::uint64_t>(references, 0)));
+  return BinaryPlist(objects, objects.size() - 1);
+}
+
+// An Info.plist as a macOS effect bundle carries one: 25 keys at the top, one
+// component description, a copyright with character references.
+inline std::string InfoPlistXml()
+{
+  return kXmlHead + R"(<dict>
+	<key>BuildMachineOSBuild</key>
+	<string>23E224</string>
+	<key>CFBundleDevelopmentRegion</key>
+	<string>English</string>
+	<key>CFBundleExecutable</key>
+	<string>Example</string>
+	<key>CFBundleGetInfoString</key>
+	<string>Example 1.0.0, Copyright &#169; 2024 Example Audio &amp; Sons</string>
+	<key>CFBundleIdentifier</key>
+	<string>com.example.audiounit.example</string>
+	<key>CFBundleInfoDictionaryVersion</key>
+	<string>6.0</string>
+	<key>CFBundleName</key>
+	<string>Example</string>
+	<key>CFBundlePackageType</key>
+	<string>BNDL</string>
+	<key>CFBundleShortVersionString</key>
+	<string>1.0.0</string>
+	<key>CFBundleSignature</key>
+	<string>????</string>
+	<key>CFBundleSupportedPlatforms</key>
+	<array>
+		<string>MacOSX</string>
+	</array>
+	<key>CFBundleVersion</key>
+	<string>1.0.0</string>
+	<key>CSResourcesFileMapped</key>
+	<true/>
+	<key>DTCompiler</key>
+	<string>com.apple.compilers.llvm.clang.1_0</string>
+	<key>DTPlatformBuild</key>
+	<string></string>
+	<key>DTPlatformName</key>
+	<string>macosx</string>
+	<key>DTPlatformVersion</key>
+	<string>14.4</string>
+	<key>DTSDKBuild</key>
+	<string>23E208</string>
+	<key>DTSDKName</key>
+	<string>macosx14.4</string>
+	<key>DTXcode</key>
+	<string>1530</string>
+	<key>DTXcodeBuild</key>
+	<string>15E204a</string>
+	<key>LSMinimumSystemVersion</key>
+	<string>10.13</string>
+	<key>NSHighResolutionCapable</key>
+	<true/>
+	<key>NSHumanReadableCopyright</key>
+	<string>Copyright &#xA9; 2024 Example Audio &amp; Sons. &quot;Example&quot; is a trademark.</string>
+	<key>AudioComponents</key>
+	<array>
+		<dict>
+			<key>description</key>
+			<string>Example &lt;stereo&gt;</string>
+			<key>factoryFunction</key>
+			<string>ExampleAUFactory</string>
+			<key>manufacturer</key>
+			<string>Exmp</string>
+			<key>name</key>
+			<string>Example Audio: Example</string>
+			<key>sandboxSafe</key>
+			<true/>
+			<key>subtype</key>
+			<string>Exm1</string>
+			<key>tags</key>
+			<array>
+				<string>Effects</string>
+				<string>Distortion</string>
+			</array>
+			<key>type</key>
+			<string>aufx</string>
+			<key>version</key>
+			<integer>65536</integer>
+		</dict>
+	</array>
+</dict>
+</plist>
+)";
 }
 
 // `levels` arrays built in memory, each holding the next; returns the
