@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -31,9 +32,11 @@ std::string RandomSuffix() {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[6];
   if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    static unsigned counter = 0;
-    const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>((now >> (8 * (&b - bytes))) + ++counter * 131);
+    // No entropy yet (early at boot): the clock and a count, a name taken being tried again anyway.
+    static std::uint64_t count = 0;
+    const std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (++count << 40);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (8 * i));
   }
   std::string suffix;
   for (const unsigned char b : bytes) suffix += kChars[b % (sizeof kChars - 1)];
@@ -88,7 +91,7 @@ bool WriteAll(int fd, const char* p, size_t n) {
 
 AtomicFile::AtomicFile(const std::filesystem::path& name) : AtomicFile(OutputTarget::Resolve(name.string())) {}
 
-AtomicFile::AtomicFile(OutputTarget target) : mTarget(std::move(target)), mDestination(mTarget.Name()) {
+AtomicFile::AtomicFile(OutputTarget target) : mTarget(std::move(target)) {
   switch (mTarget.GetKind()) {
     case OutputTarget::Kind::kReplaced: OpenTemporary(); break;
     case OutputTarget::Kind::kInPlace: OpenInPlace(); break;
@@ -114,7 +117,7 @@ void AtomicFile::OpenInPlace() {
   while ((fd = openat(mTarget.Folder(), mTarget.Leaf().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 &&
          errno == EINTR) {
     if (InterruptRequested())
-      throw HostError(ExitCode::kInterrupted, "interrupted while waiting to write '" + mDestination.string() + "'");
+      throw HostError(ExitCode::kInterrupted, "interrupted while waiting to write '" + Destination() + "'");
   }
   if (fd < 0) mTarget.Fail("cannot be opened", errno);
   struct stat st{};
@@ -173,7 +176,7 @@ void AtomicFile::CopySpoolToTarget() {
     }
     if (!WriteAll(mStreamFd, buf.data(), static_cast<size_t>(n))) {
       if (errno == EINTR)
-        throw HostError(ExitCode::kInterrupted, "interrupted; '" + mDestination.string() + "' incomplete");
+        throw HostError(ExitCode::kInterrupted, "interrupted; '" + Destination() + "' incomplete");
       mTarget.Fail("cannot be written", errno);
     }
   }
@@ -215,7 +218,7 @@ std::string RollBack(std::vector<Replacement>& done, std::size_t failed) {
   std::string notes;
   for (std::size_t i = failed; i-- > 0;) {
     Replacement& r = done[i];
-    const std::string name = "'" + r.file->Destination().string() + "'";
+    const std::string name = "'" + r.file->Destination() + "'";
     if (!r.kept.empty()) {
       if (renameat(r.folder, r.kept.c_str(), r.folder, r.leaf.c_str()) == 0)
         r.kept.clear();

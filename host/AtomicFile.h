@@ -46,7 +46,7 @@ class AtomicFile {
   // The temporary file beside the target; empty when the target is written in place.
   std::filesystem::path TemporaryPath() const;
   // The name as given.
-  const std::filesystem::path& Destination() const { return mDestination; }
+  const std::string& Destination() const { return mTarget.Name(); }
 
   // Writes all of text; throws HostError(kOutput) on failure.
   void Write(std::string_view text);
@@ -78,8 +78,7 @@ class AtomicFile {
   void OpenTemporary();
   void CopySpoolToTarget();
 
-  OutputTarget mTarget;                // where the content goes
-  std::filesystem::path mDestination;  // name as given
+  OutputTarget mTarget;                // where the content goes, and the name as given
   std::string mTempName;               // temporary file in the target's folder (kReplaced)
   Kind mKind = Kind::kReplaced;
   int mFd = -1;                        // descriptor written to, or -1

@@ -6,7 +6,6 @@
 
 #include "host/ExistingFile.h"
 #include "host/HostError.h"
-#include "host/Interrupt.h"
 #include "platform/audiounit/AUStrings.h"
 #include "platform/audiounit/AudioUnitCalls.h"
 
@@ -36,8 +35,7 @@ OpenComponent OpenComponentAt(const std::string& path) {
   c.bundle = ComponentBundle::Load(folder.fd.Get(), path, &error);
   if (!c.bundle) {
     // An interrupt while waiting for an Info.plist that is a FIFO with no writer.
-    if (InterruptRequested())
-      throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read component bundle '" + path + "'");
+    ThrowIfInterrupted(path, "component bundle");
     throw HostError(ExitCode::kComponent, "cannot load component '" + path + "': " + error);
   }
   HostStatus status;

@@ -119,7 +119,7 @@ void WritePng(AtomicFile& out, const LICE_IBitmap& image) {
   const int err = errno;
   if (stream != nullptr && std::fclose(stream) != 0) ok = false;
   if (!ok)
-    throw HostError(ExitCode::kOutput, "cannot write '" + out.Destination().string() + "'" +
+    throw HostError(ExitCode::kOutput, "cannot write '" + out.Destination() + "'" +
                                            (err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
 }
 

@@ -26,4 +26,9 @@ struct ExistingFile {
 // HostError(kInterrupted) "interrupted while waiting to read <what> 'name'".
 ExistingFile OpenExisting(const std::string& name, int flags, ExitCode code, const std::string& what);
 
+// Throws HostError(kInterrupted) "interrupted while waiting to read <what>
+// 'name'" when an interrupt has come: a read that failed or ended early was
+// ended by it.
+void ThrowIfInterrupted(const std::string& name, const std::string& what);
+
 }  // namespace bmhost

@@ -22,8 +22,6 @@ class FileDescriptor {
 
   int Get() const { return mFd; }
   bool Valid() const { return mFd >= 0; }
-  // Hands the descriptor over; this object holds none afterwards.
-  int Release() { return std::exchange(mFd, -1); }
   void Reset(int fd = -1) {
     if (mFd >= 0) close(mFd);
     mFd = fd;

@@ -69,8 +69,6 @@ void InstallInterruptHandlers() {
 
 bool InterruptRequested() { return gSignal != 0; }
 
-int InterruptSignal() { return gSignal; }
-
 int InterruptExitStatus() { return 128 + (gSignal != 0 ? gSignal : SIGINT); }
 
 ReadsEndOnInterrupt::ReadsEndOnInterrupt(int fd) {

@@ -16,11 +16,8 @@ void InstallInterruptHandlers();
 
 bool InterruptRequested();
 
-// The first signal that asked the run to stop; 0 when none has.
-int InterruptSignal();
-
-// The exit status of a run that an interrupt stopped: 128 + InterruptSignal()
-// (130 for SIGINT, also when no signal has been recorded).
+// The exit status of a run that an interrupt stopped: 128 + the number of the
+// first signal that asked it to stop (130, as for SIGINT, when none has).
 int InterruptExitStatus();
 
 // While one lives, an interrupt ends every read of `fd` at once: from the

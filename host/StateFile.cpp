@@ -6,7 +6,6 @@
 #include "host/Component.h"
 #include "host/ExistingFile.h"
 #include "host/HostError.h"
-#include "host/Interrupt.h"
 #include "platform/plist/PlistFile.h"
 #include "platform/state/ClassInfo.h"
 
@@ -59,10 +58,11 @@ StateFile ReadStateFile(const std::string& path) {
   if (S_ISDIR(file.st.st_mode)) Bad(path, "is a directory");
   std::string problem;
   PlistHandle state(ReadPlistFrom(file.fd.Get(), &problem));
-  // A FIFO's writer may keep it waiting; an interrupt ends the wait.
-  if (!state && InterruptRequested())
-    throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read state file '" + path + "'");
-  if (!state) Bad(path, problem);
+  if (!state) {
+    // A FIFO's writer may keep it waiting; an interrupt ends the wait.
+    ThrowIfInterrupted(path, "state file");
+    Bad(path, problem);
+  }
   return StateFile{path, std::move(state), IdOf(file.st)};
 }
 

@@ -5,7 +5,6 @@
 
 #include "host/ExistingFile.h"
 #include "host/HostError.h"
-#include "host/Interrupt.h"
 
 namespace bmhost {
 
@@ -17,12 +16,11 @@ WavReader::WavReader(const std::filesystem::path& path) : mPath(path) {
   mId = IdOf(file.st);
   mEndsOnInterrupt = std::make_unique<ReadsEndOnInterrupt>(mFd.Get());
   mFile = sf_open_fd(mFd.Get(), SFM_READ, &mInfo, SF_FALSE);
-  // A FIFO's writer may keep the header waiting; an interrupt ends the wait.
-  if (mFile == nullptr && InterruptRequested())
-    throw HostError(ExitCode::kInterrupted, "interrupted while waiting to read input file '" + path.string() + "'");
-  if (mFile == nullptr)
-    throw HostError(ExitCode::kInput,
-                    "cannot read input file '" + path.string() + "': " + sf_strerror(nullptr));
+  if (mFile == nullptr) {
+    // A FIFO's writer may keep the header waiting; an interrupt ends the wait.
+    ThrowIfInterrupted(path.string(), "input file");
+    throw HostError(ExitCode::kInput, "cannot read input file '" + path.string() + "': " + sf_strerror(nullptr));
+  }
   if (mInfo.channels < 1 || mInfo.samplerate < 1 || mInfo.frames < 0) {
     sf_close(mFile);
     mFile = nullptr;
@@ -32,7 +30,6 @@ WavReader::WavReader(const std::filesystem::path& path) : mPath(path) {
 
 WavReader::~WavReader() {
   if (mFile != nullptr) sf_close(mFile);
-  mEndsOnInterrupt.reset();  // before the descriptor is closed
 }
 
 int WavReader::Read(float* const* channels, int maxFrames) {
@@ -53,13 +50,13 @@ WavWriter::WavWriter(AtomicFile& file, int channels, int sampleRate) : mTarget(f
   info.channels = channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   if (!sf_format_check(&info))
-    throw HostError(ExitCode::kOutput, "output file '" + file.Destination().string() +
+    throw HostError(ExitCode::kOutput, "output file '" + file.Destination() +
                                            "': cannot store " + std::to_string(channels) +
                                            " channels at " + std::to_string(sampleRate) + " Hz");
   // The AtomicFile keeps the descriptor; libsndfile must not close it.
   mFile = sf_open_fd(file.Descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (mFile == nullptr)
-    throw HostError(ExitCode::kOutput, "cannot write output file '" + file.Destination().string() +
+    throw HostError(ExitCode::kOutput, "cannot write output file '" + file.Destination() +
                                            "': " + sf_strerror(nullptr));
 }
 
@@ -80,12 +77,12 @@ void WavWriter::Close() {
   mFile = nullptr;
   if (sf_close(f) != 0) {
     throw HostError(ExitCode::kOutput,
-                    "cannot write output file '" + mTarget.Destination().string() + "'");
+                    "cannot write output file '" + mTarget.Destination() + "'");
   }
 }
 
 void WavWriter::Fail() const {
-  throw HostError(ExitCode::kOutput, "cannot write output file '" + mTarget.Destination().string() +
+  throw HostError(ExitCode::kOutput, "cannot write output file '" + mTarget.Destination() +
                                          "': " + sf_strerror(mFile));
 }
 

@@ -40,7 +40,7 @@ class WavReader final : public AudioSource {
   std::filesystem::path mPath;      // for messages
   FileDescriptor mFd;               // the file, open for reading
   FileId mId;                       // which file that is
-  std::unique_ptr<ReadsEndOnInterrupt> mEndsOnInterrupt;  // while mFd is read
+  std::unique_ptr<ReadsEndOnInterrupt> mEndsOnInterrupt;  // while mFd is read; goes before mFd closes
   SNDFILE* mFile = nullptr;         // open file
   SF_INFO mInfo{};                  // its format
   std::vector<float> mInterleaved;  // read buffer, frames x channels
