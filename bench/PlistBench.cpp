@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/plist/PlistFile.h"
-#include "platform/plist/PlistShape.h"
+#include "platform/plist/PlistLimits.h"
 #include "tests/support/PlistShapes.h"
 
 namespace {

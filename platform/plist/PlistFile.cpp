@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/plist/PlistShape.h"
+#include "platform/plist/BinaryPlistReader.h"
+#include "platform/plist/PlistBuilder.h"
+#include "platform/plist/XmlPlistReader.h"
 
 namespace {
 
@@ -41,21 +43,47 @@ bool ReadAtMost(int fd, std::size_t limit, std::string* bytes, std::string* prob
 
 }  // namespace
 
-plist_t PlistFromBytes(std::string_view bytes, std::string* problem)
+std::string PlistProblemText(PlistProblem problem, const std::string& detail)
 {
+  switch (problem) {
+    case PlistProblem::kNone: break;
+    case PlistProblem::kFileTooLarge: return "is larger than " + std::to_string(kMaxPlistFileBytes >> 20) + " MiB";
+    case PlistProblem::kTooDeep: return "nests values more than " + std::to_string(kMaxPlistDepth) + " levels deep";
+    case PlistProblem::kTooManyValues: return "holds more than " + std::to_string(kMaxPlistValues) + " values";
+    case PlistProblem::kTooLarge:
+      return "expands to more than " + std::to_string(kMaxPlistBytes >> 20) + " MiB of strings and data";
+    case PlistProblem::kTooManyReferences:
+      return "holds more than " + std::to_string(kMaxPlistReferenceBytes >> 20) +
+             " MiB of strings with character references, counting a string once per reference";
+    case PlistProblem::kTooManyKeys:
+      return "holds more than " + std::to_string(kMaxPlistKeyBytes >> 20) +
+             " MiB of dictionary keys, counting a dictionary's keys once per key";
+    case PlistProblem::kMalformed: return detail.empty() ? "is not a property list" : "is not a property list: " + detail;
+  }
+  return {};
+}
+
+plist_t PlistFromBytes(std::string_view bytes, std::string* problem, PlistProblem* kind)
+{
+  PlistBuilder builder;
   if (bytes.size() > kMaxPlistFileBytes) {
-    Refuse(problem, "is larger than " + std::to_string(kMaxPlistFileBytes >> 20) + " MiB");
+    builder.Fail(PlistProblem::kFileTooLarge);
+  } else if (bytes.empty()) {
+    builder.Fail(PlistProblem::kMalformed, "it is empty");
+  } else if (bytes.size() >= 8 && bytes.substr(0, 8) == "bplist00") {
+    ReadBinaryPlist(bytes, builder);
+  } else if (bytes.find('\0') != std::string_view::npos) {
+    // No XML text holds a NUL byte: UTF-16 text, for one, which is not read.
+    builder.Fail(PlistProblem::kMalformed);
+  } else {
+    ReadXmlPlist(bytes, builder);
+  }
+  if (kind) *kind = builder.Problem();
+  if (builder.Problem() != PlistProblem::kNone) {
+    Refuse(problem, PlistProblemText(builder.Problem(), builder.Detail()));
     return nullptr;
   }
-  const PlistShape shape = bytes.empty() ? PlistShape::kMalformed : CheckPlistShape(bytes.data(), bytes.size());
-  if (shape != PlistShape::kWithinLimits) {
-    Refuse(problem, PlistShapeProblem(shape));
-    return nullptr;
-  }
-  plist_t node = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
-  if (!node) Refuse(problem, PlistShapeProblem(PlistShape::kMalformed));
-  return node;
+  return builder.Take();
 }
 
 plist_t ReadPlistFrom(int fd, std::string* problem)

@@ -1,8 +1,8 @@
 #pragma once
-// Property lists read from files or bytes, XML or binary, every one through the
-// same bound on its size and the shape check (PlistShape.h) before the parser
-// sees it: what a file holds can neither exhaust memory nor overflow the stack,
-// and takes the parser time close to that of a plain list of its size.
+// Property lists read from files or bytes, XML or binary, every one within the
+// bounds of PlistLimits.h, counted as the tree is built (PlistBuilder.h): what
+// a file holds can neither exhaust memory nor overflow the stack, and is read
+// in time close to that of a plain list of its size.
 
 #include <cstddef>
 #include <string>
@@ -10,15 +10,15 @@
 
 #include <plist/plist.h>
 
-// The most bytes a property list may have (16 MiB). A saved state is a few
-// hundred bytes and a bundle's Info.plist a few kilobytes; a larger file is
-// refused without being read whole.
-constexpr std::size_t kMaxPlistFileBytes = std::size_t{1} << 24;
+#include "platform/plist/PlistLimits.h"
 
 // The list the bytes hold (owned by the caller, plist_free), or null with what
-// is wrong in *problem, worded to follow the name of a file: "is larger than
-// 16 MiB", the shape's problem, or "is not a property list".
-plist_t PlistFromBytes(std::string_view bytes, std::string* problem = nullptr);
+// is wrong in *problem, worded to follow the name of a file (PlistProblemText):
+// "is larger than 16 MiB", a bound passed, or "is not a property list: line
+// 3: mismatched tag"; and in *kind which. A list that begins with "bplist00"
+// is binary; any other is XML. Text holding a NUL byte (UTF-16, for one) is
+// "not a property list".
+plist_t PlistFromBytes(std::string_view bytes, std::string* problem = nullptr, PlistProblem* kind = nullptr);
 
 // The list read from fd, from where it stands to its end, as PlistFromBytes
 // reads bytes; null with what is wrong in *problem, also "cannot be read:

@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "state file '{DIR}/loops/a' cannot be read: Too many levels of symbolic links"},
         ErrorCase{"StateNotAPropertyList",
                   Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/text.aupreset"}), 6,
-                  "state file '{DIR}/text.aupreset' is not a property list"},
+                  "state file '{DIR}/text.aupreset' is not a property list: line 1: syntax error"},
         ErrorCase{"ForeignState", Render({"{IN}", "-o", "{DIR}/out.wav", "--state", "{DIR}/foreign.aupreset"}), 6,
                   "state file '{DIR}/foreign.aupreset' is not a state of this component: state belongs to another "
                   "component"},

@@ -1,6 +1,7 @@
 // What reading a property list costs in memory: a file that refers to one
-// value many times is refused before the parser builds a copy for each
-// reference, so a few hundred kilobytes never become gigabytes.
+// value many times is refused once the copies built for its references reach
+// the bound on strings and data, so a few hundred kilobytes never become
+// gigabytes.
 
 #include <fstream>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace {
 
-TEST(PlistAllocation, SharedDataIsRefusedInMemoryNearTheFilesSize)
+TEST(PlistAllocation, SharedDataIsRefusedInMemoryOfTheBoundOnStringsAndData)
 {
   // 8 KiB of data referred to 65535 times: 512 MiB if parsed.
   const std::string bytes = plistshapes::SharedPayloadBinary(0x4, 8192, 65535);
@@ -30,7 +31,8 @@ TEST(PlistAllocation, SharedDataIsRefusedInMemoryNearTheFilesSize)
   EXPECT_EQ(list, nullptr);
   if (list) plist_free(list);
   EXPECT_EQ(problem, "expands to more than 16 MiB of strings and data");
-  EXPECT_LT(used, 2 * bytes.size()) << "file of " << bytes.size() << " bytes";
+  // The file, the 16 MiB built before the bound is passed, and the values' nodes.
+  EXPECT_LT(used, kMaxPlistBytes + 2 * bytes.size() + (std::size_t{1} << 20)) << "file of " << bytes.size() << " bytes";
 }
 
 }  // namespace

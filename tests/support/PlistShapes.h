@@ -309,6 +309,32 @@ inline std::string InfoPlistXml()
 )";
 }
 
+// Lists built to make a reader that skips markup by its own rules read another
+// document than the XML parser: nesting and references behind "<?>", which an
+// XML parser refuses and a lax one ends at once; and nested arrays whose end
+// tags stand in quoted text of processing instructions, where only XML ends
+// the instruction at its first "?>".
+inline std::string NestingBehindAnEmptyInstruction()
+{
+  std::string text = "<?>";
+  text.reserve(3 + 7 * 1000000 + 20);
+  for (int i = 0; i < 1000000; ++i) text += "<array>";
+  return text + "<string>?></string>";
+}
+inline std::string ReferencesBehindAnEmptyInstruction()
+{
+  std::string text = "<?>" + kXmlHead + "<string>";
+  text.reserve(text.size() + 5 * 800000 + 20);
+  for (int i = 0; i < 800000; ++i) text += "&amp;";
+  return text + "</string></plist>";
+}
+inline std::string NestingInQuotedInstructions()
+{
+  std::string text;
+  for (int i = 0; i < 64500; ++i) text += "<array><?x \" ?></array>\" ?>";
+  return text;
+}
+
 // `levels` arrays built in memory, each holding the next; returns the
 // outermost (owned by the caller: FreeWithoutRecursion).
 inline plist_t NestedArrays(std::size_t levels)

@@ -1,7 +1,7 @@
-// The shape check that stands before the property-list parser: nesting depth,
-// number of values, character references and dictionary keys of XML and binary
-// lists, found without recursion, and what the state readers say about a list
-// that fails it.
+// The property-list reader: nesting depth, number of values, strings and data,
+// character references and dictionary keys of XML and binary lists, counted as
+// the tree is built; malformed lists refused with where they go wrong; and
+// what the state readers say about a list that is refused.
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/plist/PlistFile.h"
-#include "platform/plist/PlistShape.h"
 #include "platform/state/ClassInfo.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/PlistShapes.h"
@@ -93,58 +92,67 @@ std::string Repeat(const std::string& s, int n)
   return out;
 }
 
+// What the reader makes of the bytes: kNone when it reads them.
+PlistProblem Read(const std::string& bytes)
+{
+  PlistProblem problem = PlistProblem::kNone;
+  plist_free(PlistFromBytes(bytes, nullptr, &problem));
+  return problem;
+}
+
 struct ShapeCase {
   const char* what;
   std::function<std::string()> bytes;
-  PlistShape shape;
+  PlistProblem shape;
 };
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.what; }
 
 const ShapeCase kShapeCases[] = {
     // XML
-    {"xml class info", [] { return ClassInfoText(false); }, PlistShape::kWithinLimits},
-    {"xml 16 levels", [] { return NestedArraysXml(16); }, PlistShape::kWithinLimits},
-    {"xml 17 levels", [] { return NestedArraysXml(17); }, PlistShape::kTooDeep},
+    {"xml class info", [] { return ClassInfoText(false); }, PlistProblem::kNone},
+    {"xml 16 levels", [] { return NestedArraysXml(16); }, PlistProblem::kNone},
+    {"xml 17 levels", [] { return NestedArraysXml(17); }, PlistProblem::kTooDeep},
     {"xml 17th level an empty element",
      [] { return NestedArraysXml(16).replace(kXmlHead.size() + 15 * 7, 8, "<array><true/></array>"); },
-     PlistShape::kTooDeep},
-    {"xml a million levels", [] { return NestedArraysXml(1000000); }, PlistShape::kTooDeep},
-    {"xml a million levels never closed", [] { return NestedArraysXml(1000000, false); }, PlistShape::kTooDeep},
-    {"xml 65536 values", [] { return FlatXml(65534); }, PlistShape::kWithinLimits},
-    {"xml 65537 values", [] { return FlatXml(65535); }, PlistShape::kTooManyValues},
+     PlistProblem::kTooDeep},
+    {"xml a million levels", [] { return NestedArraysXml(1000000); }, PlistProblem::kTooDeep},
+    {"xml a million levels never closed", [] { return NestedArraysXml(1000000, false); }, PlistProblem::kTooDeep},
+    {"xml 65536 values", [] { return FlatXml(65534); }, PlistProblem::kNone},
+    {"xml 65537 values", [] { return FlatXml(65535); }, PlistProblem::kTooManyValues},
     {"xml tags in a comment",
-     [] { return kXmlHead + "<!-- " + Repeat("<array>", 40) + " --><array/></plist>"; }, PlistShape::kWithinLimits},
+     [] { return kXmlHead + "<!-- " + Repeat("<array>", 40) + " --><array/></plist>"; }, PlistProblem::kNone},
     {"xml tags in cdata",
      [] { return kXmlHead + "<string><![CDATA[" + Repeat("<array>", 40) + "]]></string></plist>"; },
-     PlistShape::kWithinLimits},
+     PlistProblem::kNone},
     {"xml end tags in comments do not hide levels",
-     [] { return kXmlHead + Repeat("<array><!-- </array> -->", 40); }, PlistShape::kTooDeep},
+     [] { return kXmlHead + Repeat("<array><!-- </array> -->", 40); }, PlistProblem::kTooDeep},
     {"xml end tags in cdata do not hide levels",
-     [] { return kXmlHead + Repeat("<array><![CDATA[</array>]]>", 40); }, PlistShape::kTooDeep},
+     [] { return kXmlHead + Repeat("<array><string><![CDATA[</string></array>]]></string>", 40); },
+     PlistProblem::kTooDeep},
     {"xml quoted bracket in a tag",
-     [] { return "<plist version=\"><!--\">" + Repeat("<array>", 40) + "-->"; }, PlistShape::kMalformed},
+     [] { return "<plist version=\"><!--\">" + Repeat("<array>", 40) + "-->"; }, PlistProblem::kMalformed},
     {"xml quoted bracket in a declaration",
-     [] { return "<!DOCTYPE plist \"><!--\">" + Repeat("<array>", 40) + "-->"; }, PlistShape::kMalformed},
+     [] { return "<!DOCTYPE plist \"><!--\">" + Repeat("<array>", 40) + "-->"; }, PlistProblem::kMalformed},
     {"xml internal subset", [] { return "<!DOCTYPE plist [ <!ENTITY a \"b\"> ]>" + kXmlHead; },
-     PlistShape::kMalformed},
-    {"xml comment never closed", [] { return kXmlHead + "<!-- " + Repeat("<array>", 40); }, PlistShape::kMalformed},
-    {"xml tag never closed", [] { return kXmlHead + "<array"; }, PlistShape::kMalformed},
-    {"xml in utf-16", [] { return Utf16(ClassInfoText(false)); }, PlistShape::kMalformed},
-    {"text", [] { return std::string("this is not a property list\n"); }, PlistShape::kWithinLimits},
+     PlistProblem::kMalformed},
+    {"xml comment never closed", [] { return kXmlHead + "<!-- " + Repeat("<array>", 40); }, PlistProblem::kMalformed},
+    {"xml tag never closed", [] { return kXmlHead + "<array"; }, PlistProblem::kMalformed},
+    {"xml in utf-16", [] { return Utf16(ClassInfoText(false)); }, PlistProblem::kMalformed},
+    {"text", [] { return std::string("this is not a property list\n"); }, PlistProblem::kMalformed},
     {"xml state named with references", [] { return ClassInfoText(false, "Bass & Drums <live>"); },
-     PlistShape::kWithinLimits},
-    {"xml info plist", [] { return InfoPlistXml(); }, PlistShape::kWithinLimits},
+     PlistProblem::kNone},
+    {"xml info plist", [] { return InfoPlistXml(); }, PlistProblem::kNone},
     // XML character references: a string's bytes count once per reference in it.
     {"xml ampersands in cdata are no references",
      [] { return XmlListOf("<string><![CDATA[" + std::string(1 << 20, '&') + "]]></string>"); },
-     PlistShape::kWithinLimits},
+     PlistProblem::kNone},
     {"xml ampersands in a comment are no references",
      [] { return XmlListOf("<string><!--" + std::string(1 << 20, '&') + "--></string>"); },
-     PlistShape::kWithinLimits},
+     PlistProblem::kNone},
     {"xml a megabyte of amp", [] { return ReferencesXml("&amp;", 200000, 1000000); },
-     PlistShape::kTooManyReferences},
+     PlistProblem::kTooManyReferences},
     // Dictionary keys: a dictionary's keys, 11 bytes of tags each, count once per key in it.
-    {"xml 32767 colliding keys", [] { return DictionaryXml(CollidingKeys(32767, 15)); }, PlistShape::kTooManyKeys},
+    {"xml 32767 colliding keys", [] { return DictionaryXml(CollidingKeys(32767, 15)); }, PlistProblem::kTooManyKeys},
     {"xml keys of an inner dictionary count for it alone",
      [] {
        // 1023 keys outside, the first holding 45 keys: 16744464 + 32400 bytes;
@@ -152,29 +160,29 @@ const ShapeCase kShapeCases[] = {
        const std::string outer = DictionaryElement(NumberedKeys(1022, 5));
        return XmlListOf("<dict><key>xxxxx</key>" + DictionaryElement(NumberedKeys(45, 5)) + outer.substr(6));
      },
-     PlistShape::kWithinLimits},
+     PlistProblem::kNone},
     {"xml 1025 keys with white space in their tags",
      [] { return XmlListOf("<dict >" + Repeat("<key\t>00000</key><true/>", 1025) + "</dict>"); },
-     PlistShape::kTooManyKeys},
+     PlistProblem::kTooManyKeys},
     {"xml 1025 keys with line ends in their tags",
      [] { return XmlListOf("<dict\r>" + Repeat("<key\n>00000</key><true/>", 1025) + "</dict>"); },
-     PlistShape::kTooManyKeys},
+     PlistProblem::kTooManyKeys},
     {"xml key elements in an array are strings",
-     [] { return XmlListOf("<array>" + Repeat("<key>00000</key>", 2000) + "</array>"); }, PlistShape::kWithinLimits},
+     [] { return XmlListOf("<array>" + Repeat("<key>00000</key>", 2000) + "</array>"); }, PlistProblem::kNone},
     // Binary
-    {"binary class info", [] { return ClassInfoText(true); }, PlistShape::kWithinLimits},
+    {"binary class info", [] { return ClassInfoText(true); }, PlistProblem::kNone},
     {"binary state named with references", [] { return ClassInfoText(true, "Bass & Drums <live>"); },
-     PlistShape::kWithinLimits},
-    {"binary info plist", [] { return XmlToBinary(InfoPlistXml()); }, PlistShape::kWithinLimits},
+     PlistProblem::kNone},
+    {"binary info plist", [] { return XmlToBinary(InfoPlistXml()); }, PlistProblem::kNone},
     {"binary strings in an array are no keys",
      [] { return BinaryPlist({ArrayObject(std::vector<std::uint64_t>(2000, 1)), StringObject("00000")}); },
-     PlistShape::kWithinLimits},
-    {"binary 16 levels", [] { return NestedArraysBinary(16); }, PlistShape::kWithinLimits},
-    {"binary 17 levels", [] { return NestedArraysBinary(17); }, PlistShape::kTooDeep},
-    {"binary a million levels", [] { return NestedArraysBinary(1000000); }, PlistShape::kTooDeep},
-    {"binary array holding itself", [] { return BinaryPlist({ArrayObject({0})}); }, PlistShape::kTooDeep},
-    {"binary 65281 values shared", [] { return SharedBinary(255, 255); }, PlistShape::kWithinLimits},
-    {"binary 65793 values shared", [] { return SharedBinary(256, 256); }, PlistShape::kTooManyValues},
+     PlistProblem::kNone},
+    {"binary 16 levels", [] { return NestedArraysBinary(16); }, PlistProblem::kNone},
+    {"binary 17 levels", [] { return NestedArraysBinary(17); }, PlistProblem::kTooDeep},
+    {"binary a million levels", [] { return NestedArraysBinary(1000000); }, PlistProblem::kTooDeep},
+    {"binary array holding itself", [] { return BinaryPlist({ArrayObject({0})}); }, PlistProblem::kTooDeep},
+    {"binary 65281 values shared", [] { return SharedBinary(255, 255); }, PlistProblem::kNone},
+    {"binary 65793 values shared", [] { return SharedBinary(256, 256); }, PlistProblem::kTooManyValues},
     {"binary billions of values shared",
      [] {
        std::vector<BinaryObject> objects;
@@ -182,43 +190,42 @@ const ShapeCase kShapeCases[] = {
        objects.push_back(TrueObject());
        return BinaryPlist(objects);
      },
-     PlistShape::kTooManyValues},
-    {"binary 16 MiB of data shared", [] { return SharedPayloadBinary(0x4, 4096, 4096); }, PlistShape::kWithinLimits},
+     PlistProblem::kTooManyValues},
+    {"binary 16 MiB of data shared", [] { return SharedPayloadBinary(0x4, 4096, 4096); }, PlistProblem::kNone},
     {"binary 16 MiB and 4 KiB of data shared", [] { return SharedPayloadBinary(0x4, 4096, 4097); },
-     PlistShape::kTooLarge},
-    {"binary 512 MiB of data shared", [] { return SharedPayloadBinary(0x4, 8192, 65535); }, PlistShape::kTooLarge},
+     PlistProblem::kTooLarge},
+    {"binary 512 MiB of data shared", [] { return SharedPayloadBinary(0x4, 8192, 65535); }, PlistProblem::kTooLarge},
     {"binary 16 MiB and 4 KiB of ascii shared", [] { return SharedPayloadBinary(0x5, 4096, 4097); },
-     PlistShape::kTooLarge},
+     PlistProblem::kTooLarge},
     {"binary utf-16 string shared to just under 16 MiB", [] { return SharedPayloadBinary(0x6, 2048, 2730); },
-     PlistShape::kWithinLimits},
+     PlistProblem::kNone},
     {"binary utf-16 string shared to just over 16 MiB", [] { return SharedPayloadBinary(0x6, 2048, 2731); },
-     PlistShape::kTooLarge},
+     PlistProblem::kTooLarge},
     {"binary data longer than the file", [] { return BinaryPlist({{ContainerHead(0x4, 1000), {}}}); },
-     PlistShape::kMalformed},
+     PlistProblem::kMalformed},
     {"binary utf-16 string longer than the file",
-     [] { return BinaryPlist({{ContainerHead(0x6, 20) + std::string(30, 'a'), {}}}); }, PlistShape::kMalformed},
-    {"binary too short", [] { return std::string("bplist00") + std::string(20, '\0'); }, PlistShape::kMalformed},
-    {"binary top beyond the objects", [] { return BinaryPlist({TrueObject()}, 1); }, PlistShape::kMalformed},
-    {"binary reference beyond the objects", [] { return BinaryPlist({ArrayObject({1})}); }, PlistShape::kMalformed},
+     [] { return BinaryPlist({{ContainerHead(0x6, 20) + std::string(30, 'a'), {}}}); }, PlistProblem::kMalformed},
+    {"binary too short", [] { return std::string("bplist00") + std::string(20, '\0'); }, PlistProblem::kMalformed},
+    {"binary top beyond the objects", [] { return BinaryPlist({TrueObject()}, 1); }, PlistProblem::kMalformed},
+    {"binary reference beyond the objects", [] { return BinaryPlist({ArrayObject({1})}); }, PlistProblem::kMalformed},
     {"binary count beyond the file",
-     [] { return BinaryPlist({{ContainerHead(0xA, 1000), {}}}); }, PlistShape::kMalformed},
+     [] { return BinaryPlist({{ContainerHead(0xA, 1000), {}}}); }, PlistProblem::kMalformed},
     {"binary count of 2^64 - 1",
-     [] { return BinaryPlist({{ContainerHead(0xD, ~std::uint64_t{0}), {}}}); }, PlistShape::kMalformed},
+     [] { return BinaryPlist({{ContainerHead(0xD, ~std::uint64_t{0}), {}}}); }, PlistProblem::kMalformed},
     {"binary offset into the trailer",
      [] {
        std::string b = BinaryPlist({TrueObject()});
        b[b.size() - 32 - 1] = static_cast<char>(b.size() - 10);  // the only offset
        return b;
      },
-     PlistShape::kMalformed},
+     PlistProblem::kMalformed},
 };
 
 class PlistShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(PlistShapeTest, IsFoundWithoutParsing)
+TEST_P(PlistShapeTest, IsFoundAsTheTreeIsBuilt)
 {
-  const std::string bytes = GetParam().bytes();
-  EXPECT_EQ(CheckPlistShape(bytes.data(), bytes.size()), GetParam().shape);
+  EXPECT_EQ(Read(GetParam().bytes()), GetParam().shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PlistShapeTest, ::testing::ValuesIn(kShapeCases), NameFromWhat());
@@ -229,7 +236,7 @@ struct BoundCase {
   const char* what;
   std::function<std::string(std::size_t)> list;
   std::size_t at;
-  PlistShape past;
+  PlistProblem past;
 };
 void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.what; }
 
@@ -242,44 +249,42 @@ std::function<std::string(std::size_t)> References(const char* reference, bool k
 
 const BoundCase kBoundCases[] = {
     // XML character references: a string's bytes count once per reference in it.
-    {"amp in a string", References("&amp;", false), 16384, PlistShape::kTooManyReferences},
-    {"lt in a string", References("&lt;", false), 16384, PlistShape::kTooManyReferences},
-    {"decimal in a string", References("&#65;", false), 16384, PlistShape::kTooManyReferences},
-    {"hexadecimal in a string", References("&#x41;", false), 16384, PlistShape::kTooManyReferences},
-    {"what the parser reads as amp in a string", References("&ampxyz;", false), 16384,
-     PlistShape::kTooManyReferences},
-    {"amp in a key", References("&amp;", true), 16384, PlistShape::kTooManyReferences},
-    {"quot in a key", References("&quot;", true), 16384, PlistShape::kTooManyReferences},
-    {"decimal in a key", References("&#8364;", true), 16384, PlistShape::kTooManyReferences},
-    {"hexadecimal in a key", References("&#X20AC;", true), 16384, PlistShape::kTooManyReferences},
+    {"amp in a string", References("&amp;", false), 16384, PlistProblem::kTooManyReferences},
+    {"lt in a string", References("&lt;", false), 16384, PlistProblem::kTooManyReferences},
+    {"decimal in a string", References("&#65;", false), 16384, PlistProblem::kTooManyReferences},
+    {"hexadecimal in a string", References("&#x41;", false), 16384, PlistProblem::kTooManyReferences},
+    {"amp in a key", References("&amp;", true), 16384, PlistProblem::kTooManyReferences},
+    {"quot in a key", References("&quot;", true), 16384, PlistProblem::kTooManyReferences},
+    {"decimal in a key", References("&#8364;", true), 16384, PlistProblem::kTooManyReferences},
+    {"hexadecimal in a key", References("&#x20AC;", true), 16384, PlistProblem::kTooManyReferences},
     {"references in a string filling the file", [](std::size_t n) { return ReferencesXml("&amp;", n, kLongestString); },
-     1, PlistShape::kTooManyReferences},
+     1, PlistProblem::kTooManyReferences},
     {"references summed over two strings", [](std::size_t n) { return ReferencesXml("&lt;", 1024, n, false, 2); },
-     8192, PlistShape::kTooManyReferences},
+     8192, PlistProblem::kTooManyReferences},
     // Dictionary keys: a dictionary's keys, 11 bytes of tags each, count once per key in it.
     {"xml keys of 5 bytes", [](std::size_t n) { return DictionaryXml(NumberedKeys(n, 5)); }, 1024,
-     PlistShape::kTooManyKeys},
+     PlistProblem::kTooManyKeys},
     {"xml colliding keys of 20 bytes", [](std::size_t n) { return DictionaryXml(CollidingKeys(n, 10)); }, 735,
-     PlistShape::kTooManyKeys},
+     PlistProblem::kTooManyKeys},
     {"xml one key repeated", [](std::size_t n) { return DictionaryXml(std::vector<std::string>(n, "00000")); },
-     1024, PlistShape::kTooManyKeys},
+     1024, PlistProblem::kTooManyKeys},
     {"xml empty key elements",
      [](std::size_t n) { return XmlListOf("<dict>" + Repeat("<key/><true/>", static_cast<int>(n)) + "</dict>"); },
-     1234, PlistShape::kTooManyKeys},
+     1234, PlistProblem::kTooManyKeys},
     {"xml length of two keys",
      [](std::size_t n) { return DictionaryXml({std::string(n, 'a'), std::string(n, 'b')}); }, (1 << 22) - 11,
-     PlistShape::kTooManyKeys},
+     PlistProblem::kTooManyKeys},
     {"xml keys summed over two dictionaries", [](std::size_t n) { return DictionaryXml(NumberedKeys(n, 5), 2); },
-     724, PlistShape::kTooManyKeys},
+     724, PlistProblem::kTooManyKeys},
     {"binary keys of 5 bytes", [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 5)); }, 1024,
-     PlistShape::kTooManyKeys},
+     PlistProblem::kTooManyKeys},
     {"binary one key repeated",
      [](std::size_t n) { return DictionaryBinary(std::vector<std::string>(n, "00000")); }, 1024,
-     PlistShape::kTooManyKeys},
+     PlistProblem::kTooManyKeys},
     {"binary utf-16 keys of 3 units", [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 3), 1, true); },
-     915, PlistShape::kTooManyKeys},
+     915, PlistProblem::kTooManyKeys},
     {"binary keys of a dictionary referred to twice",
-     [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 5), 2); }, 724, PlistShape::kTooManyKeys},
+     [](std::size_t n) { return DictionaryBinary(NumberedKeys(n, 5), 2); }, 724, PlistProblem::kTooManyKeys},
 };
 
 class PlistBound : public ::testing::TestWithParam<BoundCase> {};
@@ -289,8 +294,8 @@ TEST_P(PlistBound, HoldsAtTheBoundAndNotPastIt)
   const BoundCase& c = GetParam();
   const std::string at = c.list(c.at);
   const std::string past = c.list(c.at + 1);
-  EXPECT_EQ(CheckPlistShape(at.data(), at.size()), PlistShape::kWithinLimits);
-  EXPECT_EQ(CheckPlistShape(past.data(), past.size()), c.past);
+  EXPECT_EQ(Read(at), PlistProblem::kNone);
+  EXPECT_EQ(Read(past), c.past);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PlistBound, ::testing::ValuesIn(kBoundCases), NameFromWhat());
@@ -347,8 +352,9 @@ const ProblemCase kProblemCases[] = {
     {"binary keys", [] { return DictionaryBinary(NumberedKeys(1025, 5)); },
      "holds more than 16 MiB of dictionary keys, counting a dictionary's keys once per key"},
     {"utf-16 xml", [] { return Utf16(ClassInfoText(false)); }, "is not a property list"},
-    {"malformed binary", [] { return BinaryPlist({ArrayObject({1})}); }, "is not a property list"},
-    {"text", [] { return std::string("this is not a property list\n"); }, "is not a property list"},
+    {"malformed binary", [] { return BinaryPlist({ArrayObject({1})}); },
+     "is not a property list: a reference leads to no object"},
+    {"text", [] { return std::string("this is not a property list\n"); }, "is not a property list: line 1: syntax error"},
 };
 
 class StateFileProblem : public ::testing::TestWithParam<ProblemCase> {

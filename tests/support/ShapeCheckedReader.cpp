@@ -1,4 +1,4 @@
-#include "platform/plist/PlistShape.h"
+#include "tests/support/ShapeCheckedReader.h"
 
 #include <cstdint>
 #include <cstring>
@@ -338,21 +338,13 @@ PlistShape CheckPlistShape(const char* bytes, std::size_t size)
   return XmlScan(bytes, size).Run();
 }
 
-std::string PlistShapeProblem(PlistShape shape)
+plist_t ReadThroughShapeCheck(std::string_view bytes, PlistShape* shape)
 {
-  switch (shape) {
-    case PlistShape::kTooDeep: return "nests values more than " + std::to_string(kMaxPlistDepth) + " levels deep";
-    case PlistShape::kTooManyValues: return "holds more than " + std::to_string(kMaxPlistValues) + " values";
-    case PlistShape::kTooLarge:
-      return "expands to more than " + std::to_string(kMaxPlistBytes >> 20) + " MiB of strings and data";
-    case PlistShape::kTooManyReferences:
-      return "holds more than " + std::to_string(kMaxPlistReferenceBytes >> 20) +
-             " MiB of strings with character references, counting a string once per reference";
-    case PlistShape::kTooManyKeys:
-      return "holds more than " + std::to_string(kMaxPlistKeyBytes >> 20) +
-             " MiB of dictionary keys, counting a dictionary's keys once per key";
-    case PlistShape::kMalformed: return "is not a property list";
-    case PlistShape::kWithinLimits: break;
-  }
-  return {};
+  PlistShape found = bytes.empty() || bytes.size() > kMaxPlistFileBytes ? PlistShape::kMalformed
+                                                                          : CheckPlistShape(bytes.data(), bytes.size());
+  if (shape) *shape = found;
+  if (found != PlistShape::kWithinLimits) return nullptr;
+  plist_t node = nullptr;
+  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+  return node;
 }
