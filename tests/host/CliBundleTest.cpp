@@ -18,6 +18,7 @@
 #include "tests/host/CliRunner.h"
 #include "tests/host/FifoWait.h"
 #include "tests/support/NameFromWhat.h"
+#include "tests/support/PlistShapes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -162,5 +163,47 @@ TEST(BundleName, LibraryErrorNamesTheLibraryAsTyped) {
       << r.err;
   EXPECT_EQ(r.err.find("/proc/"), std::string::npos) << r.err;
 }
+
+// A bundle whose Info.plist is a list built to make a lax reader read another
+// document than XML does: every command refuses it at once and names what is
+// wrong, on a stack of 256 KiB (ulimit -s 256).
+struct HostileList {
+  const char* what;
+  std::string (*bytes)();
+  const char* problem;
+};
+void PrintTo(const HostileList& c, std::ostream* os) { *os << c.what; }
+
+const HostileList kHostileLists[] = {
+    {"NestingBehindAnEmptyInstruction", plistshapes::NestingBehindAnEmptyInstruction,
+     "is not a property list: line 1: not well-formed (invalid token)"},
+    {"ReferencesBehindAnEmptyInstruction", plistshapes::ReferencesBehindAnEmptyInstruction,
+     "is not a property list: line 1: not well-formed (invalid token)"},
+    {"NestingInQuotedInstructions", plistshapes::NestingInQuotedInstructions,
+     "is not a property list: line 1: junk after document element"},
+};
+
+class HostileInfoPlist : public ::testing::TestWithParam<HostileList> {};
+
+TEST_P(HostileInfoPlist, IsRefusedByEveryCommand) {
+  TempDir dir;
+  const fs::path bundle = MakeBundleCopy(dir);
+  std::ofstream(bundle / "Contents" / "Info.plist", std::ios::binary) << GetParam().bytes();
+  CliOptions options = From(dir.Path());
+  options.stackLimit = 256 * 1024;
+  for (const CommandCase& command : kCommands) {
+    SCOPED_TRACE(command.what);
+    const CliResult r = RunCli(kExe, WithBundle(command.args, "Copy.component"), options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.err, std::string("brindlemoor: cannot load component 'Copy.component': Copy.component/Contents/"
+                                 "Info.plist ") +
+                         GetParam().problem + "\n");
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HostileInfoPlist, ::testing::ValuesIn(kHostileLists), NameFromWhat());
 
 }  // namespace

@@ -44,6 +44,7 @@ struct CliOptions {
   std::vector<int> closed;         // standard descriptors the run starts with closed
   bool asNobody = false;           // run as the nobody user when the test runs as root
   long fileSizeLimit = -1;         // bytes a file may grow to (ulimit -f), or -1
+  long stackLimit = -1;            // bytes of stack (ulimit -s), or -1
 };
 
 // A run from the folder workDir, stdout onto stdoutTo when it is given.
@@ -94,6 +95,10 @@ class CliProcess {
       if (options.fileSizeLimit >= 0) {
         const struct rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kCannotStart);
+      }
+      if (options.stackLimit >= 0) {
+        const struct rlimit limit{static_cast<rlim_t>(options.stackLimit), static_cast<rlim_t>(options.stackLimit)};
+        if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(kCannotStart);
       }
       if (options.asNobody && !BecomeNobody()) _exit(kCannotStart);
       execve(exe.c_str(), argv.data(), environ);

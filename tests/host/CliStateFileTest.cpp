@@ -39,13 +39,16 @@ const fs::path& Input()
   return path;
 }
 
-// Renders the input into `output`, with the state file `state` when one is named.
+// Renders the input into `output`, with the state file `state` when one is
+// named, on a stack of 256 KiB (ulimit -s 256): no list may take a reader deeper.
 CliResult Render(const fs::path& output, const fs::path& state = {}, std::vector<std::string> more = {})
 {
   std::vector<std::string> args = {"render", Input().string(), "-o", output.string(), "--component", kComponent};
   if (!state.empty()) args.insert(args.end(), {"--state", state.string()});
   args.insert(args.end(), more.begin(), more.end());
-  return RunCli(kExe, args);
+  CliOptions options;
+  options.stackLimit = 256 * 1024;
+  return RunCli(kExe, args, options);
 }
 
 // A state the component saved itself (DRIVE at 3), as a dictionary to alter.
@@ -172,8 +175,14 @@ const StateCase kStateCases[] = {
     {"ManufacturerMissing",
      [] { return Saved().Altered([](plist_t d) { plist_dict_remove_item(d, "manufacturer"); }); },
      kForeign + "\"manufacturer\" missing"},
+    {"NestingBehindAnEmptyInstruction", NestingBehindAnEmptyInstruction,
+     "is not a property list: line 1: not well-formed (invalid token)"},
+    {"ReferencesBehindAnEmptyInstruction", ReferencesBehindAnEmptyInstruction,
+     "is not a property list: line 1: not well-formed (invalid token)"},
+    {"NestingInQuotedInstructions", NestingInQuotedInstructions,
+     "is not a property list: line 1: junk after document element"},
     {"NotAPropertyList", [] { return std::string("this is not a property list\n"); },
-     "is not a property list"},
+     "is not a property list: line 1: syntax error"},
 };
 
 class RenderStateError : public ::testing::TestWithParam<StateCase> {
