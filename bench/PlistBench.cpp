@@ -1,8 +1,10 @@
 // Property lists of 16 MiB, the largest file the reader takes, read through
-// PlistFromBytes: for each bound of the shape check the list that comes
-// closest to it in the way that costs the parser most, side by side with plain
-// lists of the same size; then the lists the check refuses that the parser
-// would take seconds to minutes over, to show how soon they are refused.
+// PlistFromBytes ("now/") beside the previous reader, the shape check and the
+// library's parser ("before/"): plain lists of that size in both forms, and for
+// each bound the list that comes closest to it in the way that costs most;
+// then lists that must be refused, to show how soon they are (the library's
+// parser would take seconds to minutes over them, or overflow its stack, so
+// the previous reader is not run on those).
 //
 //   bench_plist --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -19,6 +21,7 @@
 #include "platform/plist/PlistFile.h"
 #include "platform/plist/PlistLimits.h"
 #include "tests/support/PlistShapes.h"
+#include "tests/support/ShapeCheckedReader.h"
 
 namespace {
 
@@ -79,11 +82,58 @@ struct Case {
   std::function<std::string()> bytes;
 };
 
+// The XML list in binary form, as the library writes it.
+std::string Binary(const std::string& xml)
+{
+  plist_t list = PlistFromBytes(xml);
+  char* bytes = nullptr;
+  uint32_t len = 0;
+  plist_to_bin(list, &bytes, &len);
+  std::string out(bytes, len);
+  plist_to_bin_free(bytes);
+  plist_free(list);
+  return out;
+}
+
+// A list of 16 MiB of `count` strings with nothing else: in binary form, the
+// strings fill what the offsets and references leave.
+std::string StringsBinary(std::size_t count)
+{
+  const std::size_t each = (kMaxPlistFileBytes - 64 - count * 8) / count;
+  return BinaryPlist([&] {
+    std::vector<BinaryObject> objects{ArrayObject({})};
+    for (std::size_t i = 0; i < count; ++i) {
+      objects[0].refs.push_back(i + 1);
+      objects.push_back(StringObject(std::string(each, 'a')));
+    }
+    objects[0].head = ContainerHead(0xA, count);
+    return objects;
+  }());
+}
+
 const Case kCases[] = {
     // Plain lists of 16 MiB.
     {"accepted/plain: one string", true, [] { return ReferencesXml("", 0, kLongestString); }},
     {"accepted/plain: 65533 strings of 32 bytes", true,
      [] { return FilledArray(Repeat("<string>" + std::string(32, 'a') + "</string>", 65533)); }},
+    {"accepted/plain: 5041 states, 13 values each", true,
+     [] {
+       const std::string state = "<dict><key>data</key><data>" + std::string(108, 'A') +
+                                 "</data><key>manufacturer</key><integer>1181314164</integer><key>name</key>"
+                                 "<string>Crunch</string><key>subtype</key><integer>1651340908</integer>"
+                                 "<key>type</key><integer>1635083896</integer><key>version</key>"
+                                 "<integer>65536</integer></dict>";
+       return FilledArray(Repeat(state, (kMaxPlistValues - 3) / 13));
+     }},
+    {"accepted/plain binary: one string", true, [] { return StringsBinary(1); }},
+    {"accepted/plain binary: 65533 strings", true, [] { return StringsBinary(65533); }},
+    {"accepted/plain binary: 9362 dictionaries of three keys, values shared", true,
+     [] {
+       const std::string state = "<dict><key>data</key><data>" + std::string(108, 'A') +
+                                 "</data><key>name</key><string>Crunch</string><key>version</key>"
+                                 "<integer>65536</integer></dict>";
+       return Binary(XmlListOf("<array>" + Repeat(state, (kMaxPlistValues - 1) / 7) + "</array>"));
+     }},
     // Character references, 16 MiB of string text each way: one reference
     // that moves the whole file, or as many of the shortest references as
     // 65533 strings can hold (n of b bytes in each: 65533 * n * n * b bytes).
@@ -116,6 +166,9 @@ const Case kCases[] = {
      [] { return ReferencesXml("&amp;", kLongestString / 5, kLongestString); }},
     {"refused/decimal: string of 1 MB", false, [] { return ReferencesXml("&#65;", 200000, 1000000); }},
     {"refused/lt: key of 1 MB", false, [] { return ReferencesXml("&lt;", 250000, 1000000, true); }},
+    {"refused/nesting behind <?>: 15 MB", false, NestingBehindAnEmptyInstruction},
+    {"refused/references behind <?>: 4 MB", false, ReferencesBehindAnEmptyInstruction},
+    {"refused/nesting in quoted instructions", false, NestingInQuotedInstructions},
     {"refused/colliding keys: one dictionary of 32767", false,
      [] { return DictionaryXml(CollidingKeys(32767, 15)); }},
     {"refused/repeated keys: one dictionary of 16383 and 16383 repeats", false,
@@ -126,12 +179,13 @@ const Case kCases[] = {
      }},
 };
 
+template <bool kNow>
 void ReadList(benchmark::State& state, const Case& c)
 {
   const std::string bytes = c.bytes();
   for (auto _ : state) {
     std::string problem;
-    plist_t list = PlistFromBytes(bytes, &problem);
+    plist_t list = kNow ? PlistFromBytes(bytes, &problem) : ReadThroughShapeCheck(bytes);
     if ((list != nullptr) != c.accepted) {
       state.SkipWithError(list ? "read, but should be refused" : ("refused: " + problem).c_str());
       plist_free(list);
@@ -145,7 +199,15 @@ void ReadList(benchmark::State& state, const Case& c)
 }
 
 const bool kRegistered = [] {
-  for (const Case& c : kCases) benchmark::RegisterBenchmark(c.name, ReadList, c)->Unit(benchmark::kMillisecond);
+  for (const Case& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("now/") + c.name).c_str(), ReadList<true>, c)
+        ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.5);
+    if (c.accepted)
+      benchmark::RegisterBenchmark((std::string("before/") + c.name).c_str(), ReadList<false>, c)
+          ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.5);
+  }
   return true;
 }();
 

@@ -56,6 +56,8 @@ class XmlReader {
     XML_SetStartDoctypeDeclHandler(parser_, OnDoctype);
     XML_SetEntityDeclHandler(parser_, OnEntityDeclaration);
     XML_SetSkippedEntityHandler(parser_, OnSkippedEntity);
+    // The whole text in one call: expat 2.5 parses a token that spans two
+    // calls again from its start at each, which is quadratic in a long token.
     const XML_Status status = XML_Parse(parser_, text_.data(), static_cast<int>(text_.size()), XML_TRUE);
     if (builder_.Problem() != PlistProblem::kNone) return false;
     if (status != XML_STATUS_OK)
