@@ -99,7 +99,10 @@ std::string Binary(const std::string& xml)
 // strings fill what the offsets and references leave.
 std::string StringsBinary(std::size_t count)
 {
-  const std::size_t each = (kMaxPlistFileBytes - 64 - count * 8) / count;
+  // The header, the array's marker, count and references, each string's
+  // marker and count, the offset table and the trailer; then the strings.
+  const std::size_t fixed = 8 + 10 + 4 * count + 10 * count + 4 * (count + 1) + 32;
+  const std::size_t each = (kMaxPlistFileBytes - fixed) / count;
   return BinaryPlist([&] {
     std::vector<BinaryObject> objects{ArrayObject({})};
     for (std::size_t i = 0; i < count; ++i) {

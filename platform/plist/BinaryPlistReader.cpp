@@ -1,6 +1,7 @@
 #include "platform/plist/BinaryPlistReader.h"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -125,8 +126,9 @@ class BinaryReader {
       return true;
     }
 
-    // A value that holds no other: where it ends, and the bytes it expands to.
-    std::uint64_t end = 0, bytes = 0;
+    // A value that holds no other: where what follows its marker (and count)
+    // starts and where it ends, and the bytes it expands to.
+    std::uint64_t start = at + 1, end = 0, bytes = 0;
     switch (kind) {
       case 0x0: end = at + 1; break;
       case 0x1:
@@ -136,7 +138,7 @@ class BinaryReader {
       case 0x4:
       case 0x5:
       case 0x6: {
-        std::uint64_t count = 0, start = 0;
+        std::uint64_t count = 0;
         if (!Count(at, &count, &start)) return Malformed("a count runs past the objects");
         const std::uint64_t stored = kind == 0x6 ? 2 : 1;  // bytes per unit in the file
         if (count > (table_ - start) / stored) return Malformed("a string or data runs past the objects");
@@ -148,15 +150,61 @@ class BinaryReader {
     }
     if (end > table_) return Malformed("an object runs past the objects");
     if (!builder_.Value(bytes)) return false;
-    // A key counts as XML would write it: a byte per ASCII character, three per UTF-16 unit.
-    if (key && !builder_.Key(bytes)) return false;
-    plist_t value = LeafFromBinaryObject(p_ + at, end - at);
+    if (key) {
+      // A key counts as XML would write it: a byte per ASCII character, three per UTF-16 unit.
+      if (!builder_.Key(bytes)) return false;
+      if (kind == 0x5) {
+        builder_.HoldKey(Ascii(start, end));
+        return true;
+      }
+      plist_t value = LeafFromBinaryObject(p_ + at, end - at);
+      if (!value) return Malformed("a dictionary key that is no string");
+      const char* text = plist_get_string_ptr(value, nullptr);
+      builder_.HoldKey(text ? text : "");
+      plist_free(value);
+      return true;
+    }
+    plist_t value = Leaf(at, start, end);
     if (!value) return Malformed("an object that is no value (marker " + Hex(marker) + ")");
-    if (!key) return builder_.Place(value);
-    const char* text = plist_get_string_ptr(value, nullptr);
-    builder_.HoldKey(text ? text : "");
-    plist_free(value);
-    return true;
+    return builder_.Place(value);
+  }
+
+  // The text of an ASCII string whose characters lie at [start, end): up to
+  // its first NUL, as the library reads one.
+  std::string Ascii(std::uint64_t start, std::uint64_t end) const
+  {
+    const char* text = reinterpret_cast<const char*>(p_ + start);
+    return std::string(text, strnlen(text, end - start));
+  }
+
+  // The value that holds no other, its marker at `at`, what follows it (and
+  // its count) at [start, end). The common kinds are made here, as the
+  // library makes them; the others (UTF-16 strings, integers of 16 bytes,
+  // 4-byte reals, dates, UIDs) by the library from their bytes.
+  plist_t Leaf(std::uint64_t at, std::uint64_t start, std::uint64_t end)
+  {
+    const unsigned marker = p_[at];
+    const std::uint64_t size = end - start;
+    switch (marker >> 4) {
+      case 0x0:
+        if (marker == 0x08 || marker == 0x09) return plist_new_bool(marker == 0x09);
+        break;
+      case 0x1:
+        if (size <= 8) return plist_new_uint(BigEndian(p_ + start, size));
+        break;
+      case 0x2:
+        if (size == 8) {
+          const std::uint64_t bits = BigEndian(p_ + start, 8);
+          double d;
+          std::memcpy(&d, &bits, sizeof d);
+          return plist_new_real(d);
+        }
+        break;
+      case 0x4: return plist_new_data(reinterpret_cast<const char*>(p_ + start), size);
+      case 0x5: return plist_new_string(Ascii(start, end).c_str());
+      default: break;
+    }
+    return LeafFromBinaryObject(p_ + at, end - at);
   }
 
   const unsigned char* p_;
