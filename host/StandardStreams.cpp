@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "host/HostError.h"
 
@@ -23,14 +24,32 @@ void NoteStdoutError(int err) {
 bool OpenClosedStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number is this one, since those below it are open.
-    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // The lowest free number is this one, since those below it are open; a
+    // pipe's read end is made before its write end.
+    int opened = -1;
+    if (fd == STDIN_FILENO) {
+      opened = open("/dev/null", O_RDONLY);
+    } else {
+      int ends[2];
+      if (pipe(ends) == 0) {
+        close(ends[1]);
+        opened = ends[0];
+      }
+    }
     if (opened != fd) {
       if (opened >= 0) close(opened);
       return false;
     }
   }
   return true;
+}
+
+void RequireWritableStandardDescriptor(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_RDONLY) return;
+  throw HostError(ExitCode::kOutput, std::string("cannot write ") +
+                                         (fd == STDERR_FILENO ? "standard error" : "standard output") + ": " +
+                                         std::strerror(EBADF));
 }
 
 void Print(std::FILE* stream, std::string_view text) {

@@ -1,17 +1,29 @@
 #pragma once
 // The process's standard descriptors: made safe to name before anything else
-// is opened, and standard output checked when the run ends, so that a report
-// that never arrived is not a success.
+// is opened, refused as outputs when they cannot be written, and standard
+// output checked when the run ends, so that a report that never arrived is
+// not a success.
 
 #include <cstdio>
 #include <string_view>
 
 namespace bmhost {
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no
-// file the run opens later takes its number (and "/dev/stdout" never names the
-// input). False when one cannot be opened.
+// Gives each of descriptors 0, 1 and 2 that is closed something to hold its
+// number, so that no file the run opens later takes it (and "/dev/stdout"
+// never names the input). Descriptor 0 gets /dev/null. Descriptors 1 and 2
+// each get the read end of a pipe that has no write end: a write to it fails
+// with EBADF, as on the closed descriptor, and no name but those of the
+// descriptor itself ("/dev/stdout", "/dev/fd/1", ...) leads to that pipe, so
+// every other file, /dev/null included, stays apart from it. False when one
+// cannot be had.
 bool OpenClosedStandardDescriptors();
+
+// Throws HostError(kOutput, "cannot write standard output: Bad file
+// descriptor") ("standard error" for descriptor 2) when the descriptor cannot
+// be written at all: closed when the run started, or open for reading only
+// (`1< file`). Called before anything meant for it is made.
+void RequireWritableStandardDescriptor(int fd);
 
 // Writes text to `stream` (stdout or stderr). A failure to write standard
 // output is remembered and reported by FinishStandardOutput.
