@@ -19,6 +19,10 @@ void NoteStdoutError(int err) {
   if (gStdoutError == 0) gStdoutError = err != 0 ? err : EIO;
 }
 
+// True when a write to a standard stream failed because its reader has gone
+// (SIGPIPE is ignored, so the write fails instead of ending the process).
+bool ReaderHasGone(int err) { return err == EPIPE; }
+
 }  // namespace
 
 bool OpenClosedStandardDescriptors() {
@@ -57,6 +61,10 @@ void Print(std::FILE* stream, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() && stream == stdout) NoteStdoutError(errno);
 }
 
+void EndRunIfReaderGone(int err) {
+  if (ReaderHasGone(err)) throw HostError(ExitCode::kReaderGone, "");
+}
+
 int FinishStandardOutput(int status) {
   errno = 0;
   if (std::fflush(stdout) != 0) NoteStdoutError(errno);
@@ -64,7 +72,7 @@ int FinishStandardOutput(int status) {
   errno = 0;
   if (std::fclose(stdout) != 0) NoteStdoutError(errno);
   if (gStdoutError == 0 || status != 0) return status;
-  if (gStdoutError == EPIPE) return kReaderGoneStatus;
+  if (ReaderHasGone(gStdoutError)) return kReaderGoneStatus;
   std::fprintf(stderr, "brindlemoor: cannot write standard output: %s\n", std::strerror(gStdoutError));
   return static_cast<int>(ExitCode::kOutput);
 }

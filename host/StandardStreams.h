@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "host/HostError.h"
+
 namespace bmhost {
 
 // Gives each of descriptors 0, 1 and 2 that is closed something to hold its
@@ -30,12 +32,19 @@ void RequireWritableStandardDescriptor(int fd);
 void Print(std::FILE* stream, std::string_view text);
 
 // Exit status of a reader of standard output that has gone (128 + SIGPIPE).
-inline constexpr int kReaderGoneStatus = 141;
+inline constexpr int kReaderGoneStatus = static_cast<int>(ExitCode::kReaderGone);
+
+// A write to standard output or error (text, or an output written there)
+// failed with `err`. When that means its reader has gone (a pipe into
+// `head`), the run ends quietly, as other Unix tools end then: throws
+// HostError(ExitCode::kReaderGone), which main() turns into kReaderGoneStatus
+// and no message. Returns otherwise.
+void EndRunIfReaderGone(int err);
 
 // Flushes and closes standard output, as the run's last step. Returns
 // `status` when everything written reached it. Otherwise, for a run that
-// succeeded so far: kReaderGoneStatus, quietly, when its reader has gone (a
-// pipe into `head`); else ExitCode::kOutput, after "brindlemoor: cannot write
+// succeeded so far: kReaderGoneStatus, quietly, when its reader has gone (as
+// for EndRunIfReaderGone); else ExitCode::kOutput, after "brindlemoor: cannot write
 // standard output: <reason>" on stderr. A run that failed keeps its status.
 int FinishStandardOutput(int status);
 

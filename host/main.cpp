@@ -18,8 +18,10 @@
 namespace {
 
 // Prints "brindlemoor: <message>" as a single line on stderr; returns the
-// exit status: the code's, or for an interrupt 128 + the signal's number.
+// exit status: the code's, or for an interrupt 128 + the signal's number. A
+// reader of standard output that has gone ends the run without a message.
 int Fail(bmhost::ExitCode code, std::string message) {
+  if (code == bmhost::ExitCode::kReaderGone) return bmhost::kReaderGoneStatus;
   for (char& c : message)
     if (c == '\n' || c == '\r') c = ' ';
   std::fprintf(stderr, "brindlemoor: %s\n", message.c_str());

@@ -7,6 +7,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -232,6 +233,76 @@ INSTANTIATE_TEST_SUITE_P(
                        Stdout::kPipeWithoutReader, 141, ""},
         WriteErrorCase{"RenderSummaryIntoAPipeWithoutReader", Render({"in.wav", "-o", "out.wav"}),
                        Stdout::kPipeWithoutReader, 141, ""}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// A reader of standard output that goes away, before the output comes or in
+// the middle of it: the run ends quietly with 128 + SIGPIPE whatever it was
+// writing there, and no other output takes its place.
+
+enum class Reader {
+  kNone,          // the pipe's read end is closed before the run starts
+  kReadsALittle,  // reads a few bytes, then closes its end
+};
+
+struct ReaderGoneCase {
+  const char* what;
+  std::vector<std::string> args;  // run in a folder holding in.wav, out.wav and state.aupreset
+  Reader reader;
+};
+void PrintTo(const ReaderGoneCase& c, std::ostream* os) { *os << c.what; }
+
+class ReaderOfStandardOutputLeaves : public ::testing::TestWithParam<ReaderGoneCase> {};
+
+TEST_P(ReaderOfStandardOutputLeaves, EndsTheRunQuietlyAndReplacesNoFile) {
+  const ReaderGoneCase& c = GetParam();
+  TempDir dir;
+  // Two seconds of stereo: far more than a pipe holds.
+  WriteInput(dir / "in.wav", 2, 44100, 88200, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteText(dir / "out.wav", "previous output");
+  WriteText(dir / "state.aupreset", "previous state");
+  const std::map<std::string, std::string> before = Entries(dir.Path());
+
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  fcntl(ends[0], F_SETPIPE_SZ, 4096);  // the smallest pipe: every output here overfills it
+  if (c.reader == Reader::kNone) close(ends[0]);
+  CliOptions options = From(dir.Path());
+  options.stdoutFd = ends[1];
+  CliProcess run(kExe, c.args, options);
+  close(ends[1]);
+  if (c.reader == Reader::kReadsALittle) {
+    char buf[44];
+    std::size_t got = 0;
+    while (got < sizeof buf) {
+      const ssize_t n = read(ends[0], buf + got, sizeof buf - got);
+      if (n == 0 || (n < 0 && errno != EINTR)) break;
+      if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(got, sizeof buf);
+    close(ends[0]);
+  }
+  const CliResult r = run.Wait();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 141) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Entries(dir.Path()), before);  // nothing replaced, nothing left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ReaderOfStandardOutputLeaves,
+    ::testing::Values(
+        ReaderGoneCase{"AudioIntoAPipeWithoutReader", Render({"in.wav", "-o", "/dev/stdout"}), Reader::kNone},
+        ReaderGoneCase{"AudioToAReaderThatLeaves", Render({"in.wav", "-o", "/dev/stdout"}), Reader::kReadsALittle},
+        ReaderGoneCase{"AudioToAReaderThatLeavesBesideASavedState",
+                       Render({"in.wav", "-o", "/dev/stdout", "--save-state", "state.aupreset"}),
+                       Reader::kReadsALittle},
+        ReaderGoneCase{"SavedStateIntoAPipeWithoutReader",
+                       Render({"in.wav", "-o", "out.wav", "--save-state", "/dev/stdout"}), Reader::kNone},
+        ReaderGoneCase{"SavedStateByItsDescriptorIntoAPipeWithoutReader",
+                       Render({"in.wav", "-o", "out.wav", "--save-state", "/dev/fd/1"}), Reader::kNone},
+        ReaderGoneCase{"EditorImageIntoAPipeWithoutReader", Editor({"-o", "/dev/stdout"}), Reader::kNone},
+        ReaderGoneCase{"EditorImageToAReaderThatLeaves", Editor({"-o", "/dev/stdout"}), Reader::kReadsALittle}),
     NameFromWhat());
 
 }  // namespace
