@@ -44,8 +44,9 @@ void EndRunIfReaderGone(int err);
 // Flushes and closes standard output, as the run's last step. Returns
 // `status` when everything written reached it. Otherwise, for a run that
 // succeeded so far: kReaderGoneStatus, quietly, when its reader has gone (as
-// for EndRunIfReaderGone); else ExitCode::kOutput, after "brindlemoor: cannot write
-// standard output: <reason>" on stderr. A run that failed keeps its status.
+// for EndRunIfReaderGone); else ExitCode::kOutput, after "brindlemoor: cannot
+// write standard output: <reason>" on stderr. A run that failed keeps its
+// status.
 int FinishStandardOutput(int status);
 
 }  // namespace bmhost

@@ -33,8 +33,9 @@ std::vector<std::string> Editor(std::vector<std::string> args) {
 // ---------------------------------------------------------------------------
 // Closed standard descriptors: the files the run opens never take their
 // numbers, and what is meant for a closed standard output or error fails as a
-// write to a closed descriptor does, before anything is written; every file
-// in the folder stays as it was.
+// write to a closed descriptor does (an output, or a summary or report, before
+// anything is written); a closed standard error otherwise only loses the
+// messages. Every file in the folder stays as it was.
 
 // Every entry of a folder: a regular file's content, a link's target.
 std::map<std::string, std::string> Entries(const fs::path& dir) {
@@ -111,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{"AudioToStandardErrorBothClosed", Render({"in.wav", "-o", "/dev/stderr"}), kOutAndErr, 5, ""},
         ClosedCase{"InputFromClosedStandardInput", Render({"/dev/stdin", "-o", "out.wav"}), {STDIN_FILENO}, 3,
                    "brindlemoor: cannot read input file '/dev/stdin': Format not recognised.\n"},
-        ClosedCase{"AllThreeClosed", Render({"in.wav", "-o", "/dev/fd/0"}), {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
-                   5, ""}),
+        ClosedCase{"AllThreeClosed", Render({"in.wav", "-o", "/dev/fd/0"}),
+                   {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, 5, ""}),
     NameFromWhat());
 
 // ---------------------------------------------------------------------------
