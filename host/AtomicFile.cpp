@@ -14,6 +14,7 @@
 
 #include "host/HostError.h"
 #include "host/Interrupt.h"
+#include "host/StandardStreams.h"
 
 namespace bmhost {
 
@@ -175,9 +176,13 @@ void AtomicFile::CopySpoolToTarget() {
       mTarget.Fail("cannot be written", errno);
     }
     if (!WriteAll(mStreamFd, buf.data(), static_cast<size_t>(n))) {
-      if (errno == EINTR)
+      const int err = errno;
+      if (err == EINTR)
         throw HostError(ExitCode::kInterrupted, "interrupted; '" + Destination() + "' incomplete");
-      mTarget.Fail("cannot be written", errno);
+      // Standard output or error whose reader has gone ends the run as text
+      // written there does; a FIFO named as the output is an output error.
+      if (mTarget.GetKind() == OutputTarget::Kind::kStandard) EndRunIfReaderGone(err);
+      mTarget.Fail("cannot be written", err);
     }
   }
 }

@@ -16,8 +16,9 @@
 // a WAV header is completed only at the end, which needs a file that can seek.
 // Standard output or error, when the name leads to it, takes the content the
 // same way at Commit(), through the descriptor itself: where the shell opened
-// it, appending or not, is where the content goes. Nothing reaches a stream
-// when Commit() is never reached.
+// it, appending or not, is where the content goes; when its reader has gone,
+// the run ends quietly (EndRunIfReaderGone, StandardStreams.h). Nothing
+// reaches a stream when Commit() is never reached.
 
 #include <filesystem>
 #include <initializer_list>

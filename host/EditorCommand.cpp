@@ -125,6 +125,10 @@ void WritePng(AtomicFile& out, const LICE_IBitmap& image) {
 
 void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
   OutputTarget target = OutputTarget::Resolve(o.output);
+  // The report keeps out of an image written to standard output; a standard
+  // output that cannot take it is refused before anything is drawn.
+  std::FILE* report = target.IsStandardOutput() ? stderr : stdout;
+  if (report == stdout) RequireWritableStandardDescriptor(STDOUT_FILENO);
   OpenComponent c = OpenComponentAt(o.component);
   const ParamTable table = ReadParamTable(*c.host);
   ApplySettings(*c.host, table.Resolve(o.settings));
@@ -145,8 +149,6 @@ void RunEditor(const EditorOptions& o, const std::vector<MouseEvent>& events) {
 
   if (InterruptRequested())
     throw HostError(ExitCode::kInterrupted, "interrupted; '" + o.output + "' left as it was");
-  // The report keeps out of an image written to standard output.
-  std::FILE* report = target.IsStandardOutput() ? stderr : stdout;
   AtomicFile out(std::move(target));
   WritePng(out, view->Image());
   out.Commit();

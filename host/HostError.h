@@ -19,6 +19,8 @@ enum class ExitCode : int {
   kState = 6,          // state file missing, unreadable, malformed or from another component
   kInterrupted = 130,  // stopped by a signal before the output was complete; the process
                        // exits with 128 + the signal's number (130 for SIGINT)
+  kReaderGone = 141,   // the reader of standard output went away (128 + SIGPIPE); the run
+                       // ends quietly, with no message
 };
 
 class HostError : public std::runtime_error {

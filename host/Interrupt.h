@@ -11,7 +11,8 @@ namespace bmhost {
 // already ignored when the process started (as under nohup), which stay
 // ignored. SIGPIPE and SIGXFSZ are ignored, so that a write to a pipe whose
 // reader has gone, or past the file-size limit, fails with EPIPE or EFBIG and
-// is reported like any other write error. Call once, first thing in main().
+// is handled where it was made (for standard output, StandardStreams.h). Call
+// once, first thing in main().
 void InstallInterruptHandlers();
 
 bool InterruptRequested();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/HostError.h"
+#include "host/StandardStreams.h"
 
 namespace bmhost {
 
@@ -64,6 +65,9 @@ OutputTarget OutputTarget::Resolve(const std::string& name) {
     t.mFile = IdOf(st);
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
       if (IdOfDescriptor(fd) == t.mFile) {
+        // A descriptor closed when the run started is refused here, before
+        // any other output is made.
+        RequireWritableStandardDescriptor(fd);
         t.mKind = Kind::kStandard;
         t.mStandardFd = fd;
         return t;

@@ -33,7 +33,10 @@ class OutputTarget {
 
   // Throws HostError(kOutput) naming the output and, for a link, where it
   // leads: "is not a file name", "is a directory", "cannot be created: <reason>"
-  // (a folder on the way is missing), "cannot be opened: <reason>".
+  // (a folder on the way is missing), "cannot be opened: <reason>"; and
+  // "cannot write standard output: Bad file descriptor" (or "standard error")
+  // when the name leads to a standard descriptor that cannot be written, one
+  // closed when the run started (StandardStreams.h).
   static OutputTarget Resolve(const std::string& name);
 
   OutputTarget(OutputTarget&&) = default;

@@ -1,5 +1,7 @@
 #include "host/RenderJob.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "host/Interrupt.h"
 #include "host/OversamplingFactor.h"
 #include "host/ParamLookup.h"
+#include "host/StandardStreams.h"
 #include "host/StateFile.h"
 #include "host/WavFile.h"
 
@@ -107,6 +110,9 @@ RenderOutcome RunRender(const RenderOptions& o) {
   if (!o.stateOut.empty()) stateTarget = OutputTarget::Resolve(o.stateOut);
   CheckOutputs(o, inputId, stateIn ? &*stateIn : nullptr, outTarget, stateTarget ? &*stateTarget : nullptr);
   const bool wroteStandardOutput = outTarget.IsStandardOutput() || (stateTarget && stateTarget->IsStandardOutput());
+  // The summary goes to standard output when no output does: one that cannot
+  // take it (closed when the run started) is refused before anything is written.
+  if (!wroteStandardOutput) RequireWritableStandardDescriptor(STDOUT_FILENO);
 
   const int channels = source->Channels();
   const int rate = source->SampleRate();

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/Commands.h"
 #include "host/HostError.h"
@@ -18,12 +19,29 @@
 namespace {
 
 // Prints "brindlemoor: <message>" as a single line on stderr; returns the
-// exit status: the code's, or for an interrupt 128 + the signal's number.
+// exit status: the code's, or for an interrupt 128 + the signal's number. A
+// reader of standard output that has gone ends the run without a message.
 int Fail(bmhost::ExitCode code, std::string message) {
+  if (code == bmhost::ExitCode::kReaderGone) return bmhost::kReaderGoneStatus;
   for (char& c : message)
     if (c == '\n' || c == '\r') c = ' ';
   std::fprintf(stderr, "brindlemoor: %s\n", message.c_str());
   return code == bmhost::ExitCode::kInterrupted ? bmhost::InterruptExitStatus() : static_cast<int>(code);
+}
+
+// What a command line that CLI11 refused is told. CLI11 checks the required
+// options and the subcommand (and converts the values given) before it looks
+// for the arguments it could not place, which would hide an unknown option
+// behind a missing one ("render --bogus": "--output is required"). So the
+// arguments that fit nowhere, in any subcommand given, are named first, in
+// the order given; otherwise CLI11's own complaint.
+std::string UsageMessage(const CLI::App& app, const CLI::ParseError& e) {
+  const std::vector<std::string> unplaced = app.remaining(true);
+  if (unplaced.empty()) return e.what();
+  std::string message = unplaced.size() == 1 ? "The following argument was not expected:"
+                                             : "The following arguments were not expected:";
+  for (const std::string& arg : unplaced) message += " " + arg;
+  return message;
 }
 
 void AddRenderCommand(CLI::App& app, bmhost::RenderOptions& o) {
@@ -93,7 +111,7 @@ int Run(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help
-    return Fail(bmhost::ExitCode::kUsage, std::string(e.what()) + " (see brindlemoor --help)");
+    return Fail(bmhost::ExitCode::kUsage, UsageMessage(app, e) + " (see brindlemoor --help)");
   } catch (const bmhost::HostError& e) {
     return Fail(e.Code(), e.what());
   } catch (const std::exception& e) {
