@@ -165,6 +165,8 @@ class XmlReader {
       if (depth_ > 0) {
         builder_.Close();
         --depth_;
+      } else if (!builder_.Complete()) {
+        Stop("it holds no value");
       }
       return;
     }

@@ -380,6 +380,73 @@ TEST_P(StateFileProblem, IsSaidByTheReaders)
 
 INSTANTIATE_TEST_SUITE_P(Lists, StateFileProblem, ::testing::ValuesIn(kProblemCases), NameFromWhat());
 
+// A list refused as malformed says where and what: the line for XML.
+const ProblemCase kMalformedCases[] = {
+    {"mismatched tag", [] { return kXmlHead + "<array>\n<dict>\n</array>\n</plist>\n"; },
+     "is not a property list: line 6: mismatched tag"},
+    {"unknown element", [] { return kXmlHead + "<array>\n<uid>1</uid>\n</array>\n</plist>\n"; },
+     "is not a property list: line 5: an unknown element <uid>"},
+    {"element in a string", [] { return kXmlHead + "<string>a<b/></string>\n</plist>\n"; },
+     "is not a property list: line 4: an element <b> inside a value's text"},
+    {"text between values", [] { return kXmlHead + "<array>\n<true/>\nyes\n</array>\n</plist>\n"; },
+     "is not a property list: line 6: text outside a value"},
+    {"value without a key", [] { return kXmlHead + "<dict>\n<key>a</key><true/>\n<false/>\n</dict>\n</plist>\n"; },
+     "is not a property list: line 6: a value in a dictionary has no key"},
+    {"two top values", [] { return kXmlHead + "<true/>\n<false/>\n</plist>\n"; },
+     "is not a property list: line 5: more than one value stands at the top"},
+    {"plist inside a value", [] { return kXmlHead + "<array>\n<plist/>\n</array>\n</plist>\n"; },
+     "is not a property list: line 5: a <plist> element inside another"},
+    {"empty plist", [] { return kXmlHead + "</plist>\n"; }, "is not a property list: line 4: it holds no value"},
+    {"internal subset", [] { return "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [\n<!ENTITY a \"b\">\n]>\n<plist/>"; },
+     "is not a property list: line 2: a document type with an internal subset is not read"},
+    {"undefined entity", [] { return "<plist>\n<string>&nbsp;</string>\n</plist>\n"; },
+     "is not a property list: line 2: undefined entity"},
+    {"entity of an external document type",
+     [] { return "<!DOCTYPE plist SYSTEM \"plist.dtd\">\n<plist>\n<string>&nbsp;</string>\n</plist>\n"; },
+     "is not a property list: line 3: a reference to the entity 'nbsp', which XML does not define"},
+    {"never closed", [] { return kXmlHead + "<array>\n<true/>\n"; }, "is not a property list: line 6: no element found"},
+    {"empty", [] { return std::string(); }, "is not a property list: it is empty"},
+    {"binary trailer", [] { return std::string("bplist00") + std::string(40, '\0'); },
+     "is not a property list: its trailer is damaged"},
+    {"binary key", [] { return BinaryPlist({{ContainerHead(0xD, 1), {1, 1}}, TrueObject()}); },
+     "is not a property list: a dictionary key is not a string"},
+    {"binary kind", [] { return BinaryPlist({{std::string(1, '\x70'), {}}}); },
+     "is not a property list: an object of a kind that is not read (marker 0x70)"},
+};
+
+class MalformedList : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(MalformedList, SaysWhereAndWhat)
+{
+  std::string problem;
+  PlistProblem kind = PlistProblem::kNone;
+  EXPECT_EQ(PlistFromBytes(GetParam().bytes(), &problem, &kind), nullptr);
+  EXPECT_EQ(kind, PlistProblem::kMalformed);
+  EXPECT_EQ(problem, GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, MalformedList, ::testing::ValuesIn(kMalformedCases), NameFromWhat());
+
+// What XML allows and the lists of macOS hold: a byte-order mark, the
+// document type line, an encoding declared, comments and instructions.
+TEST(PlistFromBytes, ReadsWhatXmlAllowsAroundAList)
+{
+  const std::string lists[] = {
+      "\xEF\xBB\xBF" + kXmlHead + "<string>x</string></plist>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!-- a preset -->\n<plist "
+      "version=\"1.0\">\n<?app keep?>\n<string>x</string>\n<!-- end -->\n</plist>\n<!-- after -->\n",
+      "<string>x</string>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>x</string></plist>",
+  };
+  for (const std::string& list : lists) {
+    std::string problem;
+    plist_t node = PlistFromBytes(list, &problem);
+    ASSERT_NE(node, nullptr) << list << ": " << problem;
+    EXPECT_STREQ(plist_get_string_ptr(node, nullptr), "x");
+    plist_free(node);
+  }
+}
+
 TEST(StateFileSize, FileLargerThan16MiBIsRefusedForItsSize)
 {
   TempDir dir;
