@@ -88,6 +88,7 @@ bool PlistBuilder::Place(plist_t value)
   const plist_type type = plist_get_node_type(value);
   if (type == PLIST_ARRAY || type == PLIST_DICT) {
     // Value() has made sure there is a level for what it holds.
+    if (open_ == kMaxPlistDepth) return Fail(PlistProblem::kTooDeep);
     levels_[open_++] = Level{value, type == PLIST_DICT, {}, false, 0, 0};
   }
   return true;
