@@ -169,12 +169,11 @@ class BinaryReader {
     return builder_.Place(value);
   }
 
-  // The text of an ASCII string whose characters lie at [start, end): up to
-  // its first NUL, as the library reads one.
+  // The characters of an ASCII string at [start, end). A string or key ends
+  // at its first NUL, as the library reads one: its setters copy C strings.
   std::string Ascii(std::uint64_t start, std::uint64_t end) const
   {
-    const char* text = reinterpret_cast<const char*>(p_ + start);
-    return std::string(text, strnlen(text, end - start));
+    return std::string(reinterpret_cast<const char*>(p_ + start), end - start);
   }
 
   // The value that holds no other, its marker at `at`, what follows it (and

@@ -99,6 +99,23 @@ TEST(PlistDifferential, RandomListsGiveTheSameTreeInEveryLayoutAndTheBinaryForm)
   }
 }
 
+// Values written as empty elements, or with no text or only white space,
+// and strings that the library ends at a NUL, read as the library reads them.
+TEST(PlistDifferential, EmptyValuesReadAsTheLibraryReadsThem)
+{
+  using plistshapes::BinaryPlist;
+  using plistshapes::StringObject;
+  const std::string lists[] = {
+      Xml("<array><date/><date></date><date> </date><integer/><integer></integer><integer> </integer>"
+          "<real/><real></real><data/><data></data><data> </data><string/><string></string><string> </string>"
+          "<key/><key></key><true></true><false> </false><array></array><dict></dict></array>"),
+      Xml("<dict><key></key><string/><key>a</key><dict/></dict>"),
+      BinaryPlist({plistshapes::ArrayObject({1, 2}), StringObject(std::string("a\0b", 3)),
+                   {plistshapes::ContainerHead(0xD, 1), {1, 3}}, plistshapes::TrueObject()}),
+  };
+  for (const std::string& list : lists) ExpectSameTree(list, list);
+}
+
 // The text of <integer>, <real>, <date> and <data>, read as the library reads
 // it: random texts of the characters each is written in (and some that it is
 // not), each in a list of its own, against the library's parser.
