@@ -250,6 +250,13 @@ void CommitTogether(std::initializer_list<AtomicFile*> files) {
     Replacement r{f, f->mTarget.Folder(), f->mTarget.Leaf(), false, {}};
     struct stat st{};
     r.existed = fstatat(r.folder, r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A second name the process could not remove again is never made: a file
+    // that has become another user's in a sticky folder stops the commit here.
+    if (r.existed && !f->mTarget.MayReplace()) {
+      for (const Replacement& made : renames)
+        if (!made.kept.empty()) unlinkat(made.folder, made.kept.c_str(), 0);
+      f->mTarget.FailNotReplaceable();
+    }
     if (r.existed)
       r.kept = MakeUniqueName("." + r.leaf + ".old-", [&](const std::string& name) {
         return linkat(r.folder, r.leaf.c_str(), r.folder, name.c_str(), 0) == 0;

@@ -14,6 +14,9 @@
 // file reached must be the one the kernel reaches through the whole name: a
 // link that the kernel cannot follow ("nodir/../x", "file/../x") is an output
 // error, as it is for ">".
+//
+// A file that cannot be replaced because of its folder's sticky bit (another
+// user's file in /tmp, say) is refused here, before anything is written.
 
 #include <string>
 #include <optional>
@@ -33,7 +36,8 @@ class OutputTarget {
 
   // Throws HostError(kOutput) naming the output and, for a link, where it
   // leads: "is not a file name", "is a directory", "cannot be created: <reason>"
-  // (a folder on the way is missing), "cannot be opened: <reason>".
+  // (a folder on the way is missing), "cannot be opened: <reason>", and what
+  // FailNotReplaceable() says.
   static OutputTarget Resolve(const std::string& name);
 
   OutputTarget(OutputTarget&&) = default;
@@ -58,6 +62,14 @@ class OutputTarget {
   std::string FolderPath() const;
   // kStandard: STDOUT_FILENO or STDERR_FILENO.
   int StandardDescriptor() const { return mStandardFd; }
+
+  // kReplaced: true unless the file now under the name is one this process may
+  // neither rename another file over nor remove a second name of, for its
+  // folder's sticky bit (FileRights.h). True when there is no file.
+  bool MayReplace() const;
+  // Throws HostError(kOutput): "output file 'name' [(a link to 'target')]
+  // cannot be replaced: another user's file in a sticky folder".
+  [[noreturn]] void FailNotReplaceable() const;
 
   // "output file 'name'", with " (a link to 'target')" when the name is a link.
   std::string Describe() const;

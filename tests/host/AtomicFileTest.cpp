@@ -354,6 +354,64 @@ INSTANTIATE_TEST_SUITE_P(
                       UnkeptCase{"BeforeAnotherThatCannot", false, "; '{A}' was replaced all the same", "a after"}),
     NameFromWhat());
 
+// A file that became another user's in a sticky folder after the output was
+// opened (here: nobody links root's 0666 file, as protected_hardlinks allows,
+// under the name) can neither be renamed over nor kept under a second name the
+// run could remove again: the commit stops before any link or rename, and
+// what was kept for a file before it goes too.
+struct StickyCommitCase {
+  const char* what;
+  bool fileBefore;  // another output, nobody's own, comes first in the commit
+};
+void PrintTo(const StickyCommitCase& c, std::ostream* os) { *os << c.what; }
+
+class CommitInAStickyFolder : public ::testing::TestWithParam<StickyCommitCase> {};
+
+TEST_P(CommitInAStickyFolder, StopsAtAFileThatBecameAnotherUsersAndLeavesNoSecondName) {
+  const StickyCommitCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file to another user than the one committing";
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec);
+  const std::filesystem::path st = dir / "st";
+  std::filesystem::create_directory(st);
+  std::filesystem::permissions(st, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  bmhost::WriteFileAtomically(st / "roots", "root's");
+  ASSERT_EQ(chmod((st / "roots").c_str(), 0666), 0);
+  bmhost::WriteFileAtomically(st / "a", "a before");
+  ASSERT_EQ(chown((st / "a").c_str(), kNobodyUid, kNobodyGid), 0);
+  const std::optional<std::string> said = InChildAsOrdinaryUser([&] {
+    bmhost::AtomicFile a(st / "a");
+    bmhost::AtomicFile b(st / "b");
+    a.Write("a after");
+    b.Write("b after");
+    if (link((st / "roots").c_str(), (st / "b").c_str()) != 0) return std::string("cannot link");
+    try {
+      if (c.fileBefore)
+        bmhost::CommitTogether({&a, &b});
+      else
+        bmhost::CommitTogether({&b});
+    } catch (const bmhost::HostError& e) {
+      return std::to_string(static_cast<int>(e.Code())) + " " + e.what();
+    }
+    return std::string("no error");
+  });
+  ASSERT_TRUE(said) << "the commit did not run as an ordinary user";
+  EXPECT_EQ(*said, "5 output file '" + (st / "b").string() +
+                       "' cannot be replaced: another user's file in a sticky folder");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(st)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "roots"}));
+  EXPECT_EQ(ReadWholeFile(st / "a"), "a before");
+  EXPECT_EQ(ReadWholeFile(st / "b"), "root's");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, CommitInAStickyFolder,
+                         ::testing::Values(StickyCommitCase{"Alone", false},
+                                           StickyCommitCase{"AfterAFileThatWasKept", true}),
+                         NameFromWhat());
+
 TEST(AtomicFile, NullDeviceTakesTheContentAndStaysADevice) {
   TempDir dir;
   std::string why;

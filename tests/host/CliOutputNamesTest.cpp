@@ -3,10 +3,13 @@
 // standard output.
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -121,7 +124,8 @@ enum class StateTarget {
 struct TogetherCase {
   const char* what;
   StateTarget target;
-  const char* reason;  // strerror of the failed rename
+  mode_t mode;         // kOthersInSticky: of the state file
+  const char* reason;  // why it cannot be replaced
 };
 void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.what; }
 
@@ -148,6 +152,7 @@ TEST_P(OutputAndStateTogether, StateThatCannotTakeItsPlaceLeavesTheOutputAsItWas
     fs::create_directory(work);
     fs::permissions(work, fs::perms::all | fs::perms::sticky_bit);
     WriteText(work / "s.aupreset", "previous state");  // root's
+    ASSERT_EQ(chmod((work / "s.aupreset").c_str(), c.mode), 0);
   }
   WriteInput(work / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   WriteText(work / "out.wav", "previous output");
@@ -170,9 +175,104 @@ TEST_P(OutputAndStateTogether, StateThatCannotTakeItsPlaceLeavesTheOutputAsItWas
 
 INSTANTIATE_TEST_SUITE_P(
     Commits, OutputAndStateTogether,
-    ::testing::Values(TogetherCase{"StateIsAMountPoint", StateTarget::kMountPoint, "Device or resource busy"},
-                      TogetherCase{"StateIsAnotherUsersInAStickyFolder", StateTarget::kOthersInSticky,
-                                   "Operation not permitted"}),
+    ::testing::Values(TogetherCase{"StateIsAMountPoint", StateTarget::kMountPoint, 0, "Device or resource busy"},
+                      // The kernel refuses nobody a second name of this file (protected_hardlinks) ...
+                      TogetherCase{"StateIsAnotherUsersInAStickyFolder", StateTarget::kOthersInSticky, 0644,
+                                   "another user's file in a sticky folder"},
+                      // ... and allows one of this, which nobody could not remove again.
+                      TogetherCase{"StateIsAnotherUsersWritableFileInAStickyFolder", StateTarget::kOthersInSticky,
+                                   0666, "another user's file in a sticky folder"}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// An output in a sticky folder: one the run may not replace (another user's
+// file, in a folder of another user's, without CAP_FOWNER) is refused before
+// anything is written, whatever its mode, and nothing is left beside it; one
+// it may replace is replaced.
+
+enum class Command { kOutput, kState, kEditor };
+
+struct StickyOutputCase {
+  const char* what;
+  Command command;   // the output "st/f" is -o, --save-state (beside -o st/out.wav) or editor -o
+  uid_t folderOwner; // of the sticky folder st
+  uid_t fileOwner;   // of st/f
+  mode_t mode;       // of st/f
+  int runAs;         // 0: nobody; CAP_FOWNER: nobody holding it; -CAP_FOWNER - 1: root without it
+  bool refused;
+};
+void PrintTo(const StickyOutputCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputInAStickyFolder : public ::testing::TestWithParam<StickyOutputCase> {};
+
+TEST_P(OutputInAStickyFolder, IsRefusedBeforeAnythingIsWrittenWhenTheRunMayNotReplaceIt) {
+  const StickyOutputCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the files to other users than the one running";
+  TempDir dir;
+  CliOptions options = From(dir.Path());
+  if (c.runAs >= 0) {
+    options.asNobody = true;
+    if (c.runAs > 0) options.nobodyHolds = c.runAs;
+  } else {
+    options.goesWithout = -c.runAs - 1;
+  }
+  if (RunCli(kExe, {"--help"}, options).exitCode == kCannotStart)
+    GTEST_SKIP() << "the built program cannot be run with the rights of the row here";
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const fs::path st = dir / "st";
+  fs::create_directory(st);
+  fs::permissions(st, fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_EQ(chown(st.c_str(), c.folderOwner, c.folderOwner), 0);
+  WriteText(st / "f", "previous");
+  ASSERT_EQ(chown((st / "f").c_str(), c.fileOwner, c.fileOwner), 0);
+  ASSERT_EQ(chmod((st / "f").c_str(), c.mode), 0);
+
+  std::vector<std::string> args;
+  switch (c.command) {
+    case Command::kOutput: args = Render({"in.wav", "-o", "st/f"}); break;
+    case Command::kState: args = Render({"in.wav", "-o", "st/out.wav", "--save-state", "st/f"}); break;
+    case Command::kEditor: args = {"editor", "-o", "st/f", "--component", kComponent}; break;
+  }
+  const CliResult r = RunCli(kExe, args, options);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(st)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (c.refused) {
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(r.err, "brindlemoor: output file 'st/f' cannot be replaced: another user's file in a sticky folder\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(names, std::vector<std::string>{"f"});
+    EXPECT_EQ(ReadWholeFile(st / "f"), "previous");
+  } else {
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(names, c.command == Command::kState ? (std::vector<std::string>{"f", "out.wav"})
+                                                  : std::vector<std::string>{"f"});
+    EXPECT_NE(ReadWholeFile(st / "f"), "previous");
+  }
+}
+
+constexpr uid_t kRootUid = 0;
+constexpr int kNobody = 0;
+constexpr int kNobodyHoldingFowner = CAP_FOWNER;
+constexpr int kRootWithoutFowner = -CAP_FOWNER - 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputInAStickyFolder,
+    ::testing::Values(
+        // protected_hardlinks lets nobody link to a file it may read and write, not to one it may only read.
+        StickyOutputCase{"OutputOthersWritable", Command::kOutput, kRootUid, kRootUid, 0666, kNobody, true},
+        StickyOutputCase{"OutputOthersReadOnly", Command::kOutput, kRootUid, kRootUid, 0644, kNobody, true},
+        StickyOutputCase{"StateOthersWritable", Command::kState, kRootUid, kRootUid, 0666, kNobody, true},
+        StickyOutputCase{"StateOthersReadOnly", Command::kState, kRootUid, kRootUid, 0644, kNobody, true},
+        StickyOutputCase{"EditorOthersWritable", Command::kEditor, kRootUid, kRootUid, 0666, kNobody, true},
+        StickyOutputCase{"EditorOthersReadOnly", Command::kEditor, kRootUid, kRootUid, 0644, kNobody, true},
+        StickyOutputCase{"OutputOthersByRootWithoutFowner", Command::kOutput, kThirdUid, kNobodyUid, 0666,
+                         kRootWithoutFowner, true},
+        StickyOutputCase{"OutputOwnFile", Command::kOutput, kRootUid, kNobodyUid, 0644, kNobody, false},
+        StickyOutputCase{"StateOwnFolder", Command::kState, kNobodyUid, kRootUid, 0666, kNobody, false},
+        StickyOutputCase{"EditorOthersByNobodyHoldingFowner", Command::kEditor, kRootUid, kRootUid, 0666,
+                         kNobodyHoldingFowner, false}),
     NameFromWhat());
 
 // ---------------------------------------------------------------------------
