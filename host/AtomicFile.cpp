@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/FileRights.h"
 #include "host/HostError.h"
 #include "host/Interrupt.h"
 
@@ -144,6 +145,8 @@ void AtomicFile::OpenStandardStream() {
   if (mFd < 0) mTarget.Fail("cannot be spooled in the temporary folder", errno);
 }
 
+// The temporary file is the process's own, readable by no one else, until it
+// is complete (MatchReplacedFile).
 void AtomicFile::OpenTemporary() {
   mKind = Kind::kReplaced;
   const int folder = mTarget.Folder();
@@ -152,12 +155,34 @@ void AtomicFile::OpenTemporary() {
     return mFd >= 0;
   });
   if (mTempName.empty()) mTarget.Fail("cannot be created", errno);
+}
 
-  // Keep the permissions of a file being replaced; a new file gets the usual ones.
-  struct stat st{};
-  const bool replacing =
-      fstatat(folder, mTarget.Leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-  fchmod(mFd, replacing ? (st.st_mode & 07777) : DefaultFileMode());
+// Gives the complete temporary file the owner, group and permissions of the
+// file it is to replace, as the shell's ">" keeps them, as far as the process
+// may (root may give a file away; an ordinary user may at most set the group
+// to one of its own): what is not allowed is left as it is, silently. A
+// set-user-ID or set-group-ID bit is carried over only when both the owner
+// and the group are the old file's, and only after they have been set, since
+// changing them clears those bits. A new file gets the usual permissions.
+void AtomicFile::MatchReplacedFile() {
+  struct stat old{};
+  if (fstatat(mTarget.Folder(), mTarget.Leaf().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) {
+    fchmod(mFd, DefaultFileMode());
+    return;
+  }
+  constexpr mode_t kSetIds = S_ISUID | S_ISGID;
+  const mode_t mode = old.st_mode & 07777;
+  fchmod(mFd, mode & ~kSetIds);
+  struct stat now{};
+  if (fstat(mFd, &now) != 0) return;
+  // An id the user namespace does not know shows as the overflow id, which
+  // would give the file to whoever that is here.
+  const uid_t owner = UserKnownHere(old.st_uid) ? old.st_uid : now.st_uid;
+  const gid_t group = GroupKnownHere(old.st_gid) ? old.st_gid : now.st_gid;
+  if ((now.st_uid != owner || now.st_gid != group) && fchown(mFd, owner, group) != 0 && now.st_gid != group)
+    fchown(mFd, static_cast<uid_t>(-1), group);
+  if ((mode & kSetIds) != 0 && fstat(mFd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid)
+    fchmod(mFd, mode);
 }
 
 void AtomicFile::Write(std::string_view text) {
@@ -191,6 +216,7 @@ void AtomicFile::Finish() {
     if (close(fd) != 0) mTarget.Fail("cannot be written", errno);
   }
   if (mFd >= 0) {
+    if (mKind == Kind::kReplaced) MatchReplacedFile();
     if (mKind != Kind::kSpooled && fsync(mFd) != 0 && errno != EINVAL) mTarget.Fail("cannot be written", errno);
     const int fd = mFd;
     mFd = -1;

@@ -76,6 +76,7 @@ class AtomicFile {
   void OpenInPlace();
   void OpenStandardStream();
   void OpenTemporary();
+  void MatchReplacedFile();
   void CopySpoolToTarget();
 
   OutputTarget mTarget;                // where the content goes, and the name as given

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -411,6 +412,106 @@ INSTANTIATE_TEST_SUITE_P(Commits, CommitInAStickyFolder,
                          ::testing::Values(StickyCommitCase{"Alone", false},
                                            StickyCommitCase{"AfterAFileThatWasKept", true}),
                          NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// A replaced file keeps its owner and group where the process may set them,
+// and a set-user-ID or set-group-ID bit only where both are the old file's.
+
+// Who replaces the file.
+enum class Replacer {
+  kRoot,
+  kRootWithoutChown,   // root that has given up CAP_CHOWN
+  kNobody,
+  kNobodyInGroupUsers, // nobody, also a member of the group "users"
+  kRootOfANamespace,   // root of a user namespace that knows root and nobody alone
+};
+inline constexpr gid_t kUsersGid = 100;
+
+struct OwnerCase {
+  const char* what;
+  Replacer who;
+  uid_t oldOwner;
+  gid_t oldGroup;
+  mode_t oldMode;
+  uid_t owner;  // after
+  gid_t group;
+  mode_t mode;
+};
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class ReplacedFileOwner : public ::testing::TestWithParam<OwnerCase> {};
+
+TEST_P(ReplacedFileOwner, IsKeptWhereAllowedAndSetIdBitsOnlyWithIt) {
+  const OwnerCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);  // anyone may replace the file
+  const std::filesystem::path f = dir / "f.wav";
+  bmhost::WriteFileAtomically(f, "old");
+  ASSERT_EQ(chown(f.c_str(), c.oldOwner, c.oldGroup), 0);
+  ASSERT_EQ(chmod(f.c_str(), c.oldMode), 0);
+  std::function<bool()> become;
+  switch (c.who) {
+    case Replacer::kRoot: become = [] { return true; }; break;
+    case Replacer::kRootWithoutChown: become = [] { return GoWithout(CAP_CHOWN); }; break;
+    case Replacer::kNobody: become = BecomeNobody; break;
+    case Replacer::kNobodyInGroupUsers: become = [] { return BecomeNobodyInGroup(kUsersGid); }; break;
+    case Replacer::kRootOfANamespace:
+      become = [] { return BecomeRootOfOwnUserNamespace("0 0 1\n65534 65534 1\n"); };
+      break;
+  }
+  const std::optional<std::string> said = InChildAs(become, [&] {
+    try {
+      bmhost::WriteFileAtomically(f, "new");
+    } catch (const bmhost::HostError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  });
+  if (!said && c.who == Replacer::kRootOfANamespace) GTEST_SKIP() << "no user namespace of its own here";
+  ASSERT_TRUE(said) << "the child could not take the rights of the row";
+  EXPECT_EQ(*said, "");
+  EXPECT_EQ(ReadWholeFile(f), "new");
+  struct stat st{};
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, c.owner);
+  EXPECT_EQ(st.st_gid, c.group);
+  EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+  EXPECT_EQ(dir.Count(), 1u);
+}
+
+constexpr uid_t kRootUid = 0;
+constexpr gid_t kRootGid = 0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacers, ReplacedFileOwner,
+    ::testing::Values(
+        OwnerCase{"RootOverNobodys4755", Replacer::kRoot, kNobodyUid, kNobodyGid, 04755, kNobodyUid, kNobodyGid, 04755},
+        OwnerCase{"RootOverNobodys2755", Replacer::kRoot, kNobodyUid, kNobodyGid, 02755, kNobodyUid, kNobodyGid, 02755},
+        OwnerCase{"RootOverNobodys6755", Replacer::kRoot, kNobodyUid, kNobodyGid, 06755, kNobodyUid, kNobodyGid, 06755},
+        OwnerCase{"RootOverNobodys0644", Replacer::kRoot, kNobodyUid, kNobodyGid, 0644, kNobodyUid, kNobodyGid, 0644},
+        OwnerCase{"RootOverAFileOfAThirdUserInRootsGroup", Replacer::kRoot, kThirdUid, kRootGid, 0640, kThirdUid,
+                  kRootGid, 0640},
+        OwnerCase{"RootOverItsOwn4755", Replacer::kRoot, kRootUid, kRootGid, 04755, kRootUid, kRootGid, 04755},
+        OwnerCase{"RootThatMayNotChownOverNobodys4755", Replacer::kRootWithoutChown, kNobodyUid, kNobodyGid, 04755,
+                  kRootUid, kRootGid, 0755},
+        OwnerCase{"RootThatMayNotChownOverNobodys2755", Replacer::kRootWithoutChown, kNobodyUid, kNobodyGid, 02755,
+                  kRootUid, kRootGid, 0755},
+        OwnerCase{"NobodyOverItsOwn4755", Replacer::kNobody, kNobodyUid, kNobodyGid, 04755, kNobodyUid, kNobodyGid,
+                  04755},
+        OwnerCase{"NobodyOverItsOwn0600", Replacer::kNobody, kNobodyUid, kNobodyGid, 0600, kNobodyUid, kNobodyGid,
+                  0600},
+        OwnerCase{"NobodyOverItsOwn2755OfAGroupItIsIn", Replacer::kNobodyInGroupUsers, kNobodyUid, kUsersGid, 02755,
+                  kNobodyUid, kUsersGid, 02755},
+        OwnerCase{"NobodyOverItsOwn2755OfAGroupItIsNotIn", Replacer::kNobody, kNobodyUid, kUsersGid, 02755,
+                  kNobodyUid, kNobodyGid, 0755},
+        OwnerCase{"NobodyOverRoots4755", Replacer::kNobody, kRootUid, kRootGid, 04755, kNobodyUid, kNobodyGid, 0755},
+        OwnerCase{"NobodyOverRoots0644InAGroupItIsIn", Replacer::kNobodyInGroupUsers, kRootUid, kUsersGid, 0644,
+                  kNobodyUid, kUsersGid, 0644},
+        // The third user shows as 65534 there, as nobody does: the file is not given to nobody.
+        OwnerCase{"RootOfANamespaceOverTheFileOfAUserItKnowsNot", Replacer::kRootOfANamespace, kThirdUid, kThirdGid,
+                  04755, kRootUid, kRootGid, 0755}),
+    NameFromWhat());
 
 TEST(AtomicFile, NullDeviceTakesTheContentAndStaysADevice) {
   TempDir dir;

@@ -276,6 +276,49 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat());
 
 // ---------------------------------------------------------------------------
+// A file root replaces keeps its owner and group, and with them its
+// set-user-ID and set-group-ID bits.
+
+struct OwnerCase {
+  const char* what;
+  Command command;  // the output "f" is -o, --save-state (beside -o out.wav) or editor -o
+  mode_t mode;      // of nobody's file f, before and after
+};
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputOfAnotherUser : public ::testing::TestWithParam<OwnerCase> {};
+
+TEST_P(OutputOfAnotherUser, KeepsItsOwnerGroupAndMode) {
+  const OwnerCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to replace another user's file";
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteText(dir / "f", "previous");
+  ASSERT_EQ(chown((dir / "f").c_str(), kNobodyUid, kNobodyGid), 0);
+  ASSERT_EQ(chmod((dir / "f").c_str(), c.mode), 0);
+  std::vector<std::string> args;
+  switch (c.command) {
+    case Command::kOutput: args = Render({"in.wav", "-o", "f"}); break;
+    case Command::kState: args = Render({"in.wav", "-o", "out.wav", "--save-state", "f"}); break;
+    case Command::kEditor: args = {"editor", "-o", "f", "--component", kComponent}; break;
+  }
+  const CliResult r = RunCli(kExe, args, From(dir.Path()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadWholeFile(dir / "f"), "previous");
+  struct stat st{};
+  ASSERT_EQ(stat((dir / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobodyUid);
+  EXPECT_EQ(st.st_gid, kNobodyGid);
+  EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OutputOfAnotherUser,
+                         ::testing::Values(OwnerCase{"Output4755", Command::kOutput, 04755},
+                                           OwnerCase{"State2755", Command::kState, 02755},
+                                           OwnerCase{"Editor0640", Command::kEditor, 0640}),
+                         NameFromWhat());
+
+// ---------------------------------------------------------------------------
 // A preset read and saved back to one file: the state is read before anything
 // is written, and the new one replaces it whole.
 
