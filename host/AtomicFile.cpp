@@ -44,6 +44,35 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+// Longest name the folder's file system takes (an O_PATH descriptor will do:
+// the answer comes from fstatfs()); 255, the usual one, when it does not say.
+std::size_t LongestName(int folder) {
+  const long longest = fpathconf(folder, _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
+// The start of a hidden name of ours beside `leaf` in `folder`:
+// "." + leaf + tag, to which MakeUniqueName adds six characters. When that
+// would be longer than the folder takes, leaf is cut short (at the start of a
+// UTF-8 character where one lies within three bytes, and never to nothing),
+// so that any name the file system takes can be written.
+std::string HiddenStem(int folder, const std::string& leaf, const std::string& tag) {
+  constexpr std::size_t kSuffix = 6;
+  const std::size_t overhead = 1 + tag.size() + kSuffix;
+  const std::size_t longest = LongestName(folder);
+  std::size_t keep = leaf.size();
+  if (overhead + keep > longest) {
+    keep = longest > overhead + 1 ? longest - overhead : 1;
+    // leaf[keep], the first byte left out, continues a character: cut before
+    // the byte that starts it.
+    const auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(leaf[i]) & 0xC0) == 0x80; };
+    std::size_t cut = keep;
+    while (cut > 1 && keep - cut < 3 && continues(cut)) --cut;
+    if (!continues(cut)) keep = cut;
+  }
+  return "." + leaf.substr(0, keep) + tag;
+}
+
 // Makes a new name stem + six characters with make(name), which returns false
 // with errno set when it fails; another name is tried while the one tried
 // exists. The name made, or empty with errno set.
@@ -150,7 +179,7 @@ void AtomicFile::OpenStandardStream() {
 void AtomicFile::OpenTemporary() {
   mKind = Kind::kReplaced;
   const int folder = mTarget.Folder();
-  mTempName = MakeUniqueName("." + mTarget.Leaf() + ".tmp-", [&](const std::string& name) {
+  mTempName = MakeUniqueName(HiddenStem(folder, mTarget.Leaf(), ".tmp-"), [&](const std::string& name) {
     mFd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     return mFd >= 0;
   });
@@ -284,7 +313,7 @@ void CommitTogether(std::initializer_list<AtomicFile*> files) {
       f->mTarget.FailNotReplaceable();
     }
     if (r.existed)
-      r.kept = MakeUniqueName("." + r.leaf + ".old-", [&](const std::string& name) {
+      r.kept = MakeUniqueName(HiddenStem(r.folder, r.leaf, ".old-"), [&](const std::string& name) {
         return linkat(r.folder, r.leaf.c_str(), r.folder, name.c_str(), 0) == 0;
       });
     renames.push_back(std::move(r));

@@ -513,6 +513,98 @@ INSTANTIATE_TEST_SUITE_P(
                   04755, kRootUid, kRootGid, 0755}),
     NameFromWhat());
 
+// ---------------------------------------------------------------------------
+// Names up to the longest the file system takes are written, whatever the
+// length of the hidden names made beside them: those are cut short, at a
+// character's start, and stay hidden and unique.
+
+struct LongNameCase {
+  const char* what;
+  std::string name;
+  bool exists;
+  std::string tempStart;  // what the temporary file's name starts with
+};
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.what; }
+
+// "é" (two bytes) or "€" (three) n times.
+std::string Times(const std::string& s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class LongName : public ::testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongName, IsWrittenThroughAShortenedHiddenName) {
+  const LongNameCase& c = GetParam();
+  TempDir dir;
+  const std::filesystem::path dest = dir / c.name;
+  if (c.exists) {
+    bmhost::WriteFileAtomically(dir / "short", "old");
+    std::filesystem::rename(dir / "short", dest);
+  }
+  {
+    bmhost::AtomicFile file(dest);
+    file.Write("new");
+    const std::string temp = file.TemporaryPath().filename().string();
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_EQ(temp.substr(0, c.tempStart.size()), c.tempStart);
+    EXPECT_EQ(temp.size(), c.tempStart.size() + 6) << temp;
+    file.Commit();
+  }
+  EXPECT_EQ(ReadWholeFile(dest), "new");
+  EXPECT_EQ(dir.Count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, LongName,
+    ::testing::Values(
+        LongNameCase{"New243", std::string(243, 'n'), false, "." + std::string(243, 'n') + ".tmp-"},
+        LongNameCase{"Existing243", std::string(243, 'n'), true, "." + std::string(243, 'n') + ".tmp-"},
+        LongNameCase{"New244", std::string(244, 'n'), false, "." + std::string(243, 'n') + ".tmp-"},
+        LongNameCase{"Existing244", std::string(244, 'n'), true, "." + std::string(243, 'n') + ".tmp-"},
+        LongNameCase{"New250", std::string(250, 'n'), false, "." + std::string(243, 'n') + ".tmp-"},
+        LongNameCase{"Existing250", std::string(250, 'n'), true, "." + std::string(243, 'n') + ".tmp-"},
+        LongNameCase{"New255", std::string(255, 'n'), false, "." + std::string(243, 'n') + ".tmp-"},
+        LongNameCase{"Existing255", std::string(255, 'n'), true, "." + std::string(243, 'n') + ".tmp-"},
+        // 243 bytes would end inside a character: the cut comes before it.
+        LongNameCase{"TwoByteCharacters", Times("\xC3\xA9", 127) + "x", false, "." + Times("\xC3\xA9", 121) + ".tmp-"},
+        LongNameCase{"ThreeByteCharacters", "a" + Times("\xE2\x82\xAC", 84) + "bb", true,
+                     ".a" + Times("\xE2\x82\xAC", 80) + ".tmp-"},
+        // Not UTF-8: a run of continuation bytes is cut where it must be.
+        LongNameCase{"ContinuationBytesOnly", std::string(255, '\x80'), false, "." + std::string(243, '\x80') + ".tmp-"}),
+    NameFromWhat());
+
+// The second name a file is kept under during the commit is cut short too, so
+// that a long name is put back when a later rename fails, not replaced all the same.
+TEST(CommitTogether, FilesWithLongNamesArePutBackWhenALaterRenameFails) {
+  for (const size_t length : {244u, 255u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::filesystem::path a = dir / std::string(length, 'a'), b = dir / std::string(length, 'b');
+    bmhost::WriteFileAtomically(dir / "a", "a before");
+    bmhost::WriteFileAtomically(dir / "b", "b before");
+    std::filesystem::rename(dir / "a", a);
+    std::filesystem::rename(dir / "b", b);
+    {
+      bmhost::AtomicFile fa(a);
+      bmhost::AtomicFile fb(b);
+      fa.Write("a after");
+      fb.Write("b after");
+      ASSERT_EQ(unlink(fb.TemporaryPath().c_str()), 0);  // b's rename will fail
+      try {
+        bmhost::CommitTogether({&fa, &fb});
+        FAIL() << "expected an error";
+      } catch (const bmhost::HostError& e) {
+        EXPECT_EQ(std::string(e.what()), "output file '" + b.string() + "' cannot be replaced: No such file or directory");
+      }
+    }
+    EXPECT_EQ(ReadWholeFile(a), "a before");
+    EXPECT_EQ(ReadWholeFile(b), "b before");
+    EXPECT_EQ(dir.Count(), 2u);
+  }
+}
+
 TEST(AtomicFile, NullDeviceTakesTheContentAndStaysADevice) {
   TempDir dir;
   std::string why;

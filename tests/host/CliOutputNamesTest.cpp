@@ -319,6 +319,69 @@ INSTANTIATE_TEST_SUITE_P(Outputs, OutputOfAnotherUser,
                          NameFromWhat());
 
 // ---------------------------------------------------------------------------
+// Output names up to the longest the file system takes (255 bytes here), new
+// or replacing a file, though the hidden names made beside them would be longer.
+
+struct LongNameCase {
+  const char* what;
+  bool state;   // the name is --save-state's (beside -o out.wav), else -o's
+  size_t length;
+  bool exists;
+};
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.what; }
+
+class LongOutputName : public ::testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongOutputName, IsWrittenOrRefusedForItselfAlone) {
+  const LongNameCase& c = GetParam();
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::string name(c.length, c.state ? 's' : 'o');
+  if (c.exists) WriteText(dir / name, "previous");
+  std::vector<std::string> names = {"in.wav"};
+  if (c.exists) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> before = names;
+  const CliResult r = RunCli(
+      kExe, Render(c.state ? std::vector<std::string>{"in.wav", "-o", "out.wav", "--save-state", name}
+                           : std::vector<std::string>{"in.wav", "-o", name}),
+      From(dir.Path()));
+  const auto listing = [&] {
+    std::vector<std::string> got;
+    for (const auto& e : fs::directory_iterator(dir.Path())) got.push_back(e.path().filename().string());
+    std::sort(got.begin(), got.end());
+    return got;
+  };
+  if (c.length > 255) {
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(r.err, "brindlemoor: output file '" + name + "' cannot be opened: File name too long\n");
+    EXPECT_EQ(listing(), before);
+    return;
+  }
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  if (!c.exists) names.push_back(name);
+  if (c.state) names.push_back("out.wav");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(listing(), names);
+  const std::string start = c.state ? "<?xml" : "RIFF";
+  EXPECT_EQ(ReadWholeFile(dir / name).substr(0, start.size()), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, LongOutputName,
+    ::testing::Values(LongNameCase{"Output243New", false, 243, false}, LongNameCase{"Output243Existing", false, 243, true},
+                      LongNameCase{"Output244New", false, 244, false}, LongNameCase{"Output244Existing", false, 244, true},
+                      LongNameCase{"Output250New", false, 250, false}, LongNameCase{"Output250Existing", false, 250, true},
+                      LongNameCase{"Output255New", false, 255, false}, LongNameCase{"Output255Existing", false, 255, true},
+                      LongNameCase{"Output256", false, 256, false},
+                      LongNameCase{"State243New", true, 243, false}, LongNameCase{"State243Existing", true, 243, true},
+                      LongNameCase{"State244New", true, 244, false}, LongNameCase{"State244Existing", true, 244, true},
+                      LongNameCase{"State250New", true, 250, false}, LongNameCase{"State250Existing", true, 250, true},
+                      LongNameCase{"State255New", true, 255, false}, LongNameCase{"State255Existing", true, 255, true},
+                      LongNameCase{"State256", true, 256, false}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
 // A preset read and saved back to one file: the state is read before anything
 // is written, and the new one replaces it whole.
 

@@ -204,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot be opened: Too many levels of symbolic links"},
         RefusalCase{"Folder", {}, "sub", "is a directory"},
         RefusalCase{"LinkToAFolder", {}, "subLink", "is a directory"},
-        RefusalCase{"NameEndingInASlash", {}, "new/", "is not a file name"}),
+        RefusalCase{"NameEndingInASlash", {}, "new/", "is not a file name"},
+        RefusalCase{"NameLongerThanTheFileSystemTakes", {}, std::string(256, 'n'),
+                    "cannot be opened: File name too long"}),
     NameFromWhat());
 
 // ---------------------------------------------------------------------------
