@@ -295,6 +295,10 @@ std::string RollBack(std::vector<Replacement>& done, std::size_t failed) {
 void CommitTogether(std::initializer_list<AtomicFile*> files) {
   for (AtomicFile* f : files)
     if (f && f->Replaces()) f->Finish();
+  // A file that has become one the process may not replace stops the commit
+  // before any stream gets its content (and is looked at again before it is kept).
+  for (AtomicFile* f : files)
+    if (f && f->Replaces() && !f->mCommitted && !f->mTarget.MayReplace()) f->mTarget.FailNotReplaceable();
   for (AtomicFile* f : files)
     if (f) f->Finish();
   if (InterruptRequested()) throw HostError(ExitCode::kInterrupted, "interrupted; no file was replaced");

@@ -1,12 +1,15 @@
 #include "host/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -359,10 +362,20 @@ INSTANTIATE_TEST_SUITE_P(
 // opened (here: nobody links root's 0666 file, as protected_hardlinks allows,
 // under the name) can neither be renamed over nor kept under a second name the
 // run could remove again: the commit stops before any link or rename, and
-// what was kept for a file before it goes too.
+// what was kept for a file before it goes too. Found before a FIFO in the
+// commit gets its content, the FIFO gets nothing; when the file changes while
+// the FIFO is being written, it is found before it is kept.
+enum class Changed {
+  kBeforeTheCommit,
+  kWhileAFifoIsWritten,  // by a reader of the FIFO, between its first byte and the rest
+};
+
 struct StickyCommitCase {
   const char* what;
   bool fileBefore;  // another output, nobody's own, comes first in the commit
+  bool fifoAfter;   // a FIFO comes after it in the commit
+  Changed when;
+  size_t fifoGets;  // bytes
 };
 void PrintTo(const StickyCommitCase& c, std::ostream* os) { *os << c.what; }
 
@@ -381,37 +394,89 @@ TEST_P(CommitInAStickyFolder, StopsAtAFileThatBecameAnotherUsersAndLeavesNoSecon
   ASSERT_EQ(chmod((st / "roots").c_str(), 0666), 0);
   bmhost::WriteFileAtomically(st / "a", "a before");
   ASSERT_EQ(chown((st / "a").c_str(), kNobodyUid, kNobodyGid), 0);
+  // While the FIFO is written: more than a pipe holds, so that the commit cannot
+  // finish writing it before its reader reads on.
+  const std::string state(c.when == Changed::kWhileAFifoIsWritten ? 1 << 17 : 5, 's');
   const std::optional<std::string> said = InChildAsOrdinaryUser([&] {
-    bmhost::AtomicFile a(st / "a");
-    bmhost::AtomicFile b(st / "b");
-    a.Write("a after");
-    b.Write("b after");
-    if (link((st / "roots").c_str(), (st / "b").c_str()) != 0) return std::string("cannot link");
-    try {
-      if (c.fileBefore)
-        bmhost::CommitTogether({&a, &b});
-      else
-        bmhost::CommitTogether({&b});
-    } catch (const bmhost::HostError& e) {
-      return std::to_string(static_cast<int>(e.Code())) + " " + e.what();
+    const auto makeRootsB = [&] { return link((st / "roots").c_str(), (st / "b").c_str()) == 0; };
+    // The FIFO's reader: this process, or a process of its own that makes the
+    // change once the first byte has come. A FIFO opened for reading and
+    // writing does not wait for another end.
+    int reader = -1;
+    pid_t changer = -1;
+    if (c.fifoAfter) {
+      if (mkfifo((st / "fifo").c_str(), 0600) != 0) return std::string("cannot make the FIFO");
+      reader = open((st / "fifo").c_str(), O_RDWR | O_CLOEXEC);
+      if (c.when == Changed::kWhileAFifoIsWritten) {
+        changer = fork();
+        if (changer == 0) {
+          // One byte first: the rest cannot all be written until the change is made.
+          std::vector<char> buf(state.size());
+          size_t got = 0;
+          for (ssize_t n; got < buf.size() && (n = read(reader, buf.data() + got, got == 0 ? 1 : buf.size() - got)) > 0;) {
+            if (got == 0 && !makeRootsB()) _exit(2);
+            got += static_cast<size_t>(n);
+          }
+          _exit(got == buf.size() ? 0 : 3);
+        }
+        close(reader);
+        reader = -1;
+      } else {
+        fcntl(reader, F_SETFL, O_NONBLOCK);
+      }
     }
-    return std::string("no error");
+    std::string said;
+    {
+      bmhost::AtomicFile a(st / "a");
+      bmhost::AtomicFile b(st / "b");
+      std::optional<bmhost::AtomicFile> fifo;
+      if (c.fifoAfter) fifo.emplace(st / "fifo");
+      a.Write("a after");
+      b.Write("b after");
+      if (fifo) fifo->Write(state);
+      if (c.when == Changed::kBeforeTheCommit && !makeRootsB()) return std::string("cannot link");
+      try {
+        bmhost::CommitTogether({c.fileBefore ? &a : nullptr, &b, fifo ? &*fifo : nullptr});
+        said = "no error";
+      } catch (const bmhost::HostError& e) {
+        said = std::to_string(static_cast<int>(e.Code())) + " " + e.what();
+      }
+    }
+    size_t fifoGot = 0;
+    if (reader >= 0) {
+      char buf[4096];
+      for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) fifoGot += static_cast<size_t>(n);
+      close(reader);
+    }
+    if (changer > 0) {
+      int status = 0;
+      waitpid(changer, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return said + "; the FIFO's reader failed";
+      fifoGot = state.size();
+    }
+    return said + "; the FIFO got " + std::to_string(fifoGot) + " bytes";
   });
   ASSERT_TRUE(said) << "the commit did not run as an ordinary user";
   EXPECT_EQ(*said, "5 output file '" + (st / "b").string() +
-                       "' cannot be replaced: another user's file in a sticky folder");
+                       "' cannot be replaced: another user's file in a sticky folder; the FIFO got " +
+                       std::to_string(c.fifoGets) + " bytes");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(st)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "roots"}));
+  std::vector<std::string> expected = {"a", "b", "roots"};
+  if (c.fifoAfter) expected.insert(expected.begin() + 2, "fifo");
+  EXPECT_EQ(names, expected);
   EXPECT_EQ(ReadWholeFile(st / "a"), "a before");
   EXPECT_EQ(ReadWholeFile(st / "b"), "root's");
 }
 
-INSTANTIATE_TEST_SUITE_P(Commits, CommitInAStickyFolder,
-                         ::testing::Values(StickyCommitCase{"Alone", false},
-                                           StickyCommitCase{"AfterAFileThatWasKept", true}),
-                         NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Commits, CommitInAStickyFolder,
+    ::testing::Values(StickyCommitCase{"Alone", false, false, Changed::kBeforeTheCommit, 0},
+                      StickyCommitCase{"AfterAnotherFile", true, false, Changed::kBeforeTheCommit, 0},
+                      StickyCommitCase{"BeforeAFifo", false, true, Changed::kBeforeTheCommit, 0},
+                      StickyCommitCase{"WhileAFifoIsWritten", true, true, Changed::kWhileAFifoIsWritten, 1 << 17}),
+    NameFromWhat());
 
 // ---------------------------------------------------------------------------
 // A replaced file keeps its owner and group where the process may set them,
