@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/HostError.h"
 #include "host/FileRights.h"
+#include "host/HostError.h"
 
 namespace bmhost {
 
