@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/FileRights.h"
 #include "host/HostError.h"
 #include "host/Interrupt.h"
 #include "host/StandardStreams.h"
@@ -42,6 +43,35 @@ std::string RandomSuffix() {
   std::string suffix;
   for (const unsigned char b : bytes) suffix += kChars[b % (sizeof kChars - 1)];
   return suffix;
+}
+
+// Longest name the folder's file system takes (an O_PATH descriptor will do:
+// the answer comes from fstatfs()); 255, the usual one, when it does not say.
+std::size_t LongestName(int folder) {
+  const long longest = fpathconf(folder, _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
+// The start of a hidden name of ours beside `leaf` in `folder`:
+// "." + leaf + tag, to which MakeUniqueName adds six characters. When that
+// would be longer than the folder takes, leaf is cut short (at the start of a
+// UTF-8 character where one lies within three bytes, and never to nothing),
+// so that any name the file system takes can be written.
+std::string HiddenStem(int folder, const std::string& leaf, const std::string& tag) {
+  constexpr std::size_t kSuffix = 6;
+  const std::size_t overhead = 1 + tag.size() + kSuffix;
+  const std::size_t longest = LongestName(folder);
+  std::size_t keep = leaf.size();
+  if (overhead + keep > longest) {
+    keep = longest > overhead + 1 ? longest - overhead : 1;
+    // leaf[keep], the first byte left out, continues a character: cut before
+    // the byte that starts it.
+    const auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(leaf[i]) & 0xC0) == 0x80; };
+    std::size_t cut = keep;
+    while (cut > 1 && keep - cut < 3 && continues(cut)) --cut;
+    if (!continues(cut)) keep = cut;
+  }
+  return "." + leaf.substr(0, keep) + tag;
 }
 
 // Makes a new name stem + six characters with make(name), which returns false
@@ -145,20 +175,44 @@ void AtomicFile::OpenStandardStream() {
   if (mFd < 0) mTarget.Fail("cannot be spooled in the temporary folder", errno);
 }
 
+// The temporary file is the process's own, readable by no one else, until it
+// is complete (MatchReplacedFile).
 void AtomicFile::OpenTemporary() {
   mKind = Kind::kReplaced;
   const int folder = mTarget.Folder();
-  mTempName = MakeUniqueName("." + mTarget.Leaf() + ".tmp-", [&](const std::string& name) {
+  mTempName = MakeUniqueName(HiddenStem(folder, mTarget.Leaf(), ".tmp-"), [&](const std::string& name) {
     mFd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     return mFd >= 0;
   });
   if (mTempName.empty()) mTarget.Fail("cannot be created", errno);
+}
 
-  // Keep the permissions of a file being replaced; a new file gets the usual ones.
-  struct stat st{};
-  const bool replacing =
-      fstatat(folder, mTarget.Leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-  fchmod(mFd, replacing ? (st.st_mode & 07777) : DefaultFileMode());
+// Gives the complete temporary file the owner, group and permissions of the
+// file it is to replace, as the shell's ">" keeps them, as far as the process
+// may (root may give a file away; an ordinary user may at most set the group
+// to one of its own): what is not allowed is left as it is, silently. A
+// set-user-ID or set-group-ID bit is carried over only when both the owner
+// and the group are the old file's, and only after they have been set, since
+// changing them clears those bits. A new file gets the usual permissions.
+void AtomicFile::MatchReplacedFile() {
+  struct stat old{};
+  if (fstatat(mTarget.Folder(), mTarget.Leaf().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) {
+    fchmod(mFd, DefaultFileMode());
+    return;
+  }
+  constexpr mode_t kSetIds = S_ISUID | S_ISGID;
+  const mode_t mode = old.st_mode & 07777;
+  fchmod(mFd, mode & ~kSetIds);
+  struct stat now{};
+  if (fstat(mFd, &now) != 0) return;
+  // An id the user namespace does not know shows as the overflow id, which
+  // would give the file to whoever that is here.
+  const uid_t owner = UserKnownHere(old.st_uid) ? old.st_uid : now.st_uid;
+  const gid_t group = GroupKnownHere(old.st_gid) ? old.st_gid : now.st_gid;
+  if ((now.st_uid != owner || now.st_gid != group) && fchown(mFd, owner, group) != 0 && now.st_gid != group)
+    fchown(mFd, static_cast<uid_t>(-1), group);
+  if ((mode & kSetIds) != 0 && fstat(mFd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid)
+    fchmod(mFd, mode);
 }
 
 void AtomicFile::Write(std::string_view text) {
@@ -196,6 +250,7 @@ void AtomicFile::Finish() {
     if (close(fd) != 0) mTarget.Fail("cannot be written", errno);
   }
   if (mFd >= 0) {
+    if (mKind == Kind::kReplaced) MatchReplacedFile();
     if (mKind != Kind::kSpooled && fsync(mFd) != 0 && errno != EINVAL) mTarget.Fail("cannot be written", errno);
     const int fd = mFd;
     mFd = -1;
@@ -245,6 +300,10 @@ std::string RollBack(std::vector<Replacement>& done, std::size_t failed) {
 void CommitTogether(std::initializer_list<AtomicFile*> files) {
   for (AtomicFile* f : files)
     if (f && f->Replaces()) f->Finish();
+  // A file that has become one the process may not replace stops the commit
+  // before any stream gets its content (and is looked at again before it is kept).
+  for (AtomicFile* f : files)
+    if (f && f->Replaces() && !f->mCommitted && !f->mTarget.MayReplace()) f->mTarget.FailNotReplaceable();
   for (AtomicFile* f : files)
     if (f) f->Finish();
   if (InterruptRequested()) throw HostError(ExitCode::kInterrupted, "interrupted; no file was replaced");
@@ -255,8 +314,15 @@ void CommitTogether(std::initializer_list<AtomicFile*> files) {
     Replacement r{f, f->mTarget.Folder(), f->mTarget.Leaf(), false, {}};
     struct stat st{};
     r.existed = fstatat(r.folder, r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A second name the process could not remove again is never made: a file
+    // that has become another user's in a sticky folder stops the commit here.
+    if (r.existed && !f->mTarget.MayReplace()) {
+      for (const Replacement& made : renames)
+        if (!made.kept.empty()) unlinkat(made.folder, made.kept.c_str(), 0);
+      f->mTarget.FailNotReplaceable();
+    }
     if (r.existed)
-      r.kept = MakeUniqueName("." + r.leaf + ".old-", [&](const std::string& name) {
+      r.kept = MakeUniqueName(HiddenStem(r.folder, r.leaf, ".old-"), [&](const std::string& name) {
         return linkat(r.folder, r.leaf.c_str(), r.folder, name.c_str(), 0) == 0;
       });
     renames.push_back(std::move(r));

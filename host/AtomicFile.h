@@ -5,9 +5,11 @@
 // everything here goes through what was found there.
 //
 // A regular file, or a name with no file yet, is written to a temporary file
-// in the same folder; Commit() renames it over the file in one step. If
-// Commit() is never reached the temporary file is removed and whatever stood
-// under the name before is left as it was.
+// in the same folder (".NAME.tmp-XXXXXX", NAME cut short where the file system
+// would not take the whole); Commit() renames it over the file in one step,
+// after giving it the old file's permissions, and its owner and group as far
+// as the process may. If Commit() is never reached the temporary file is
+// removed and whatever stood under the name before is left as it was.
 //
 // Any other kind of file (a FIFO, a terminal, a device such as /dev/null) is
 // written where it stands and never replaced. One that can seek takes the
@@ -52,9 +54,9 @@ class AtomicFile {
   // Writes all of text; throws HostError(kOutput) on failure.
   void Write(std::string_view text);
 
-  // Everything Commit() does but the rename into place: the temporary file or
-  // the device is flushed and closed, or the spooled content is handed to the
-  // stream. Throws HostError(kOutput) on failure; nothing has been replaced
+  // Everything Commit() does but the rename into place: the temporary file
+  // (given the old file's owner, group and permissions) or the device is
+  // flushed and closed, or the spooled content is handed to the stream. Throws HostError(kOutput) on failure; nothing has been replaced
   // then. Does nothing the second time.
   void Finish();
 
@@ -77,6 +79,7 @@ class AtomicFile {
   void OpenInPlace();
   void OpenStandardStream();
   void OpenTemporary();
+  void MatchReplacedFile();
   void CopySpoolToTarget();
 
   OutputTarget mTarget;                // where the content goes, and the name as given
@@ -97,7 +100,10 @@ class AtomicFile {
 // link beside it); when a rename fails, the files already renamed are put back
 // as they were (a new one is removed), and the kept names go in any case. A
 // file that cannot be kept (a file system without hard links) is renamed
-// last, and the message names it if it was replaced all the same. Throws
+// last, and the message names it if it was replaced all the same. A file that
+// has become another user's in a sticky folder, which could be neither
+// replaced nor kept under a name the process could remove again, stops the
+// commit before any file is kept or renamed. Throws
 // HostError(kOutput), or HostError(kInterrupted) when an interrupt came before
 // the renames.
 void CommitTogether(std::initializer_list<AtomicFile*> files);

@@ -1,6 +1,7 @@
 #include "host/OutputTarget.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/FileRights.h"
 #include "host/HostError.h"
 #include "host/StandardStreams.h"
 
@@ -123,7 +125,17 @@ void OutputTarget::FollowLinks(FileDescriptor folder, std::string leaf) {
   mFolderId = *folderId;
   mFolder = std::move(folder);
   mLeaf = std::move(leaf);
+  if (!MayReplace()) FailNotReplaceable();
 }
+
+bool OutputTarget::MayReplace() const {
+  struct stat folder{}, file{};
+  if (fstat(mFolder.Get(), &folder) != 0 || fstatat(mFolder.Get(), mLeaf.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+    return true;  // no file to replace, or one that the steps to come report on
+  return StickyFolderLetsReplace(folder, file);
+}
+
+void OutputTarget::FailNotReplaceable() const { Fail("cannot be replaced: another user's file in a sticky folder", 0); }
 
 bool OutputTarget::SameAs(const OutputTarget& other) const {
   if (mFile || other.mFile) return mFile && other.mFile && *mFile == *other.mFile;

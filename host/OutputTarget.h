@@ -14,6 +14,9 @@
 // file reached must be the one the kernel reaches through the whole name: a
 // link that the kernel cannot follow ("nodir/../x", "file/../x") is an output
 // error, as it is for ">".
+//
+// A file that cannot be replaced because of its folder's sticky bit (another
+// user's file in /tmp, say) is refused here, before anything is written.
 
 #include <string>
 #include <optional>
@@ -33,10 +36,11 @@ class OutputTarget {
 
   // Throws HostError(kOutput) naming the output and, for a link, where it
   // leads: "is not a file name", "is a directory", "cannot be created: <reason>"
-  // (a folder on the way is missing), "cannot be opened: <reason>"; and
-  // "cannot write standard output: Bad file descriptor" (or "standard error")
-  // when the name leads to a standard descriptor that cannot be written, one
-  // closed when the run started (StandardStreams.h).
+  // (a folder on the way is missing), "cannot be opened: <reason>", what
+  // FailNotReplaceable() says, and "cannot write standard output: Bad file
+  // descriptor" (or "standard error") when the name leads to a standard
+  // descriptor that cannot be written, one closed when the run started
+  // (StandardStreams.h).
   static OutputTarget Resolve(const std::string& name);
 
   OutputTarget(OutputTarget&&) = default;
@@ -61,6 +65,14 @@ class OutputTarget {
   std::string FolderPath() const;
   // kStandard: STDOUT_FILENO or STDERR_FILENO.
   int StandardDescriptor() const { return mStandardFd; }
+
+  // kReplaced: true unless the file now under the name is one this process may
+  // neither rename another file over nor remove a second name of, for its
+  // folder's sticky bit (FileRights.h). True when there is no file.
+  bool MayReplace() const;
+  // Throws HostError(kOutput): "output file 'name' [(a link to 'target')]
+  // cannot be replaced: another user's file in a sticky folder".
+  [[noreturn]] void FailNotReplaceable() const;
 
   // "output file 'name'", with " (a link to 'target')" when the name is a link.
   std::string Describe() const;

@@ -3,10 +3,13 @@
 // standard output.
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -121,7 +124,8 @@ enum class StateTarget {
 struct TogetherCase {
   const char* what;
   StateTarget target;
-  const char* reason;  // strerror of the failed rename
+  mode_t mode;         // kOthersInSticky: of the state file
+  const char* reason;  // why it cannot be replaced
 };
 void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.what; }
 
@@ -148,6 +152,7 @@ TEST_P(OutputAndStateTogether, StateThatCannotTakeItsPlaceLeavesTheOutputAsItWas
     fs::create_directory(work);
     fs::permissions(work, fs::perms::all | fs::perms::sticky_bit);
     WriteText(work / "s.aupreset", "previous state");  // root's
+    ASSERT_EQ(chmod((work / "s.aupreset").c_str(), c.mode), 0);
   }
   WriteInput(work / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   WriteText(work / "out.wav", "previous output");
@@ -170,9 +175,210 @@ TEST_P(OutputAndStateTogether, StateThatCannotTakeItsPlaceLeavesTheOutputAsItWas
 
 INSTANTIATE_TEST_SUITE_P(
     Commits, OutputAndStateTogether,
-    ::testing::Values(TogetherCase{"StateIsAMountPoint", StateTarget::kMountPoint, "Device or resource busy"},
-                      TogetherCase{"StateIsAnotherUsersInAStickyFolder", StateTarget::kOthersInSticky,
-                                   "Operation not permitted"}),
+    ::testing::Values(TogetherCase{"StateIsAMountPoint", StateTarget::kMountPoint, 0, "Device or resource busy"},
+                      // The kernel refuses nobody a second name of this file (protected_hardlinks) ...
+                      TogetherCase{"StateIsAnotherUsersInAStickyFolder", StateTarget::kOthersInSticky, 0644,
+                                   "another user's file in a sticky folder"},
+                      // ... and allows one of this, which nobody could not remove again.
+                      TogetherCase{"StateIsAnotherUsersWritableFileInAStickyFolder", StateTarget::kOthersInSticky,
+                                   0666, "another user's file in a sticky folder"}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// An output in a sticky folder: one the run may not replace (another user's
+// file, in a folder of another user's, without CAP_FOWNER) is refused before
+// anything is written, whatever its mode, and nothing is left beside it; one
+// it may replace is replaced.
+
+enum class Command { kOutput, kState, kEditor };
+
+struct StickyOutputCase {
+  const char* what;
+  Command command;   // the output "st/f" is -o, --save-state (beside -o st/out.wav) or editor -o
+  uid_t folderOwner; // of the sticky folder st
+  uid_t fileOwner;   // of st/f
+  mode_t mode;       // of st/f
+  int runAs;         // 0: nobody; CAP_FOWNER: nobody holding it; -CAP_FOWNER - 1: root without it
+  bool refused;
+};
+void PrintTo(const StickyOutputCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputInAStickyFolder : public ::testing::TestWithParam<StickyOutputCase> {};
+
+TEST_P(OutputInAStickyFolder, IsRefusedBeforeAnythingIsWrittenWhenTheRunMayNotReplaceIt) {
+  const StickyOutputCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the files to other users than the one running";
+  TempDir dir;
+  CliOptions options = From(dir.Path());
+  if (c.runAs >= 0) {
+    options.asNobody = true;
+    if (c.runAs > 0) options.nobodyHolds = c.runAs;
+  } else {
+    options.goesWithout = -c.runAs - 1;
+  }
+  if (RunCli(kExe, {"--help"}, options).exitCode == kCannotStart)
+    GTEST_SKIP() << "the built program cannot be run with the rights of the row here";
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const fs::path st = dir / "st";
+  fs::create_directory(st);
+  fs::permissions(st, fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_EQ(chown(st.c_str(), c.folderOwner, c.folderOwner), 0);
+  WriteText(st / "f", "previous");
+  ASSERT_EQ(chown((st / "f").c_str(), c.fileOwner, c.fileOwner), 0);
+  ASSERT_EQ(chmod((st / "f").c_str(), c.mode), 0);
+
+  std::vector<std::string> args;
+  switch (c.command) {
+    case Command::kOutput: args = Render({"in.wav", "-o", "st/f"}); break;
+    case Command::kState: args = Render({"in.wav", "-o", "st/out.wav", "--save-state", "st/f"}); break;
+    case Command::kEditor: args = {"editor", "-o", "st/f", "--component", kComponent}; break;
+  }
+  const CliResult r = RunCli(kExe, args, options);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(st)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (c.refused) {
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(r.err, "brindlemoor: output file 'st/f' cannot be replaced: another user's file in a sticky folder\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(names, std::vector<std::string>{"f"});
+    EXPECT_EQ(ReadWholeFile(st / "f"), "previous");
+  } else {
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(names, c.command == Command::kState ? (std::vector<std::string>{"f", "out.wav"})
+                                                  : std::vector<std::string>{"f"});
+    EXPECT_NE(ReadWholeFile(st / "f"), "previous");
+  }
+}
+
+constexpr uid_t kRootUid = 0;
+constexpr int kNobody = 0;
+constexpr int kNobodyHoldingFowner = CAP_FOWNER;
+constexpr int kRootWithoutFowner = -CAP_FOWNER - 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputInAStickyFolder,
+    ::testing::Values(
+        // protected_hardlinks lets nobody link to a file it may read and write, not to one it may only read.
+        StickyOutputCase{"OutputOthersWritable", Command::kOutput, kRootUid, kRootUid, 0666, kNobody, true},
+        StickyOutputCase{"OutputOthersReadOnly", Command::kOutput, kRootUid, kRootUid, 0644, kNobody, true},
+        StickyOutputCase{"StateOthersWritable", Command::kState, kRootUid, kRootUid, 0666, kNobody, true},
+        StickyOutputCase{"StateOthersReadOnly", Command::kState, kRootUid, kRootUid, 0644, kNobody, true},
+        StickyOutputCase{"EditorOthersWritable", Command::kEditor, kRootUid, kRootUid, 0666, kNobody, true},
+        StickyOutputCase{"EditorOthersReadOnly", Command::kEditor, kRootUid, kRootUid, 0644, kNobody, true},
+        StickyOutputCase{"OutputOthersByRootWithoutFowner", Command::kOutput, kThirdUid, kNobodyUid, 0666,
+                         kRootWithoutFowner, true},
+        StickyOutputCase{"OutputOwnFile", Command::kOutput, kRootUid, kNobodyUid, 0644, kNobody, false},
+        StickyOutputCase{"StateOwnFolder", Command::kState, kNobodyUid, kRootUid, 0666, kNobody, false},
+        StickyOutputCase{"EditorOthersByNobodyHoldingFowner", Command::kEditor, kRootUid, kRootUid, 0666,
+                         kNobodyHoldingFowner, false}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// A file root replaces keeps its owner and group, and with them its
+// set-user-ID and set-group-ID bits.
+
+struct OwnerCase {
+  const char* what;
+  Command command;  // the output "f" is -o, --save-state (beside -o out.wav) or editor -o
+  mode_t mode;      // of nobody's file f, before and after
+};
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputOfAnotherUser : public ::testing::TestWithParam<OwnerCase> {};
+
+TEST_P(OutputOfAnotherUser, KeepsItsOwnerGroupAndMode) {
+  const OwnerCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to replace another user's file";
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteText(dir / "f", "previous");
+  ASSERT_EQ(chown((dir / "f").c_str(), kNobodyUid, kNobodyGid), 0);
+  ASSERT_EQ(chmod((dir / "f").c_str(), c.mode), 0);
+  std::vector<std::string> args;
+  switch (c.command) {
+    case Command::kOutput: args = Render({"in.wav", "-o", "f"}); break;
+    case Command::kState: args = Render({"in.wav", "-o", "out.wav", "--save-state", "f"}); break;
+    case Command::kEditor: args = {"editor", "-o", "f", "--component", kComponent}; break;
+  }
+  const CliResult r = RunCli(kExe, args, From(dir.Path()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadWholeFile(dir / "f"), "previous");
+  struct stat st{};
+  ASSERT_EQ(stat((dir / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobodyUid);
+  EXPECT_EQ(st.st_gid, kNobodyGid);
+  EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OutputOfAnotherUser,
+                         ::testing::Values(OwnerCase{"Output4755", Command::kOutput, 04755},
+                                           OwnerCase{"State2755", Command::kState, 02755},
+                                           OwnerCase{"Editor0640", Command::kEditor, 0640}),
+                         NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// Output names up to the longest the file system takes (255 bytes here), new
+// or replacing a file, though the hidden names made beside them would be longer.
+
+struct LongNameCase {
+  const char* what;
+  bool state;   // the name is --save-state's (beside -o out.wav), else -o's
+  size_t length;
+  bool exists;
+};
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.what; }
+
+class LongOutputName : public ::testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongOutputName, IsWrittenOrRefusedForItselfAlone) {
+  const LongNameCase& c = GetParam();
+  TempDir dir;
+  WriteInput(dir / "in.wav", 2, 44100, 2000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::string name(c.length, c.state ? 's' : 'o');
+  if (c.exists) WriteText(dir / name, "previous");
+  std::vector<std::string> names = {"in.wav"};
+  if (c.exists) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> before = names;
+  const CliResult r = RunCli(
+      kExe, Render(c.state ? std::vector<std::string>{"in.wav", "-o", "out.wav", "--save-state", name}
+                           : std::vector<std::string>{"in.wav", "-o", name}),
+      From(dir.Path()));
+  const auto listing = [&] {
+    std::vector<std::string> got;
+    for (const auto& e : fs::directory_iterator(dir.Path())) got.push_back(e.path().filename().string());
+    std::sort(got.begin(), got.end());
+    return got;
+  };
+  if (c.length > 255) {
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(r.err, "brindlemoor: output file '" + name + "' cannot be opened: File name too long\n");
+    EXPECT_EQ(listing(), before);
+    return;
+  }
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  if (!c.exists) names.push_back(name);
+  if (c.state) names.push_back("out.wav");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(listing(), names);
+  const std::string start = c.state ? "<?xml" : "RIFF";
+  EXPECT_EQ(ReadWholeFile(dir / name).substr(0, start.size()), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, LongOutputName,
+    ::testing::Values(LongNameCase{"Output243New", false, 243, false}, LongNameCase{"Output243Existing", false, 243, true},
+                      LongNameCase{"Output244New", false, 244, false}, LongNameCase{"Output244Existing", false, 244, true},
+                      LongNameCase{"Output250New", false, 250, false}, LongNameCase{"Output250Existing", false, 250, true},
+                      LongNameCase{"Output255New", false, 255, false}, LongNameCase{"Output255Existing", false, 255, true},
+                      LongNameCase{"Output256", false, 256, false},
+                      LongNameCase{"State243New", true, 243, false}, LongNameCase{"State243Existing", true, 243, true},
+                      LongNameCase{"State244New", true, 244, false}, LongNameCase{"State244Existing", true, 244, true},
+                      LongNameCase{"State250New", true, 250, false}, LongNameCase{"State250Existing", true, 250, true},
+                      LongNameCase{"State255New", true, 255, false}, LongNameCase{"State255Existing", true, 255, true},
+                      LongNameCase{"State256", true, 256, false}),
     NameFromWhat());
 
 // ---------------------------------------------------------------------------

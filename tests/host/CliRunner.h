@@ -43,6 +43,8 @@ struct CliOptions {
   int stdoutFd = -1;               // a descriptor stdout is made a copy of (a pipe), or -1
   std::vector<int> closed;         // standard descriptors the run starts with closed
   bool asNobody = false;           // run as the nobody user when the test runs as root
+  int nobodyHolds = -1;            // with asNobody: a capability the run holds (CAP_FOWNER, say), or -1
+  int goesWithout = -1;            // a capability the run goes without, even as root, or -1
   long fileSizeLimit = -1;         // bytes a file may grow to (ulimit -f), or -1
   long stackLimit = -1;            // bytes of stack (ulimit -s), or -1
 };
@@ -100,7 +102,10 @@ class CliProcess {
         const struct rlimit limit{static_cast<rlim_t>(options.stackLimit), static_cast<rlim_t>(options.stackLimit)};
         if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(kCannotStart);
       }
-      if (options.asNobody && !BecomeNobody()) _exit(kCannotStart);
+      if (options.goesWithout >= 0 && !GoWithout(options.goesWithout)) _exit(kCannotStart);
+      if (options.asNobody &&
+          !(options.nobodyHolds >= 0 ? BecomeNobodyHolding(options.nobodyHolds) : BecomeNobody()))
+        _exit(kCannotStart);
       execve(exe.c_str(), argv.data(), environ);
       _exit(kCannotStart);
     }

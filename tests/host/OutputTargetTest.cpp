@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/HostError.h"
+#include "tests/support/AsNobody.h"
 #include "tests/support/NameFromWhat.h"
 #include "tests/support/TempDir.h"
 
@@ -203,7 +204,57 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot be opened: Too many levels of symbolic links"},
         RefusalCase{"Folder", {}, "sub", "is a directory"},
         RefusalCase{"LinkToAFolder", {}, "subLink", "is a directory"},
-        RefusalCase{"NameEndingInASlash", {}, "new/", "is not a file name"}),
+        RefusalCase{"NameEndingInASlash", {}, "new/", "is not a file name"},
+        RefusalCase{"NameLongerThanTheFileSystemTakes", {}, std::string(256, 'n'),
+                    "cannot be opened: File name too long"}),
+    NameFromWhat());
+
+// ---------------------------------------------------------------------------
+// Another user's file in a sticky folder: only its owner, the folder's owner
+// or a process holding CAP_FOWNER may replace it, so it is refused at once,
+// whatever its mode (0666 would let the process link to it, 0644 would not).
+// Asked as nobody, in root's sticky folder "st".
+
+struct StickyCase {
+  const char* what;
+  std::string name;     // in the test folder: st/theirs is root's, st/mine nobody's, mine/ a folder of nobody's
+  mode_t mode;          // of st/theirs
+  std::string message;  // "" when accepted; else after "output file '<dir>/<name>' ", with {DIR}
+};
+void PrintTo(const StickyCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputTargetInAStickyFolder : public ::testing::TestWithParam<StickyCase> {};
+
+TEST_P(OutputTargetInAStickyFolder, IsRefusedWhenAnotherUsersFile) {
+  const StickyCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another user than the one resolving it";
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory(dir / "st");
+  fs::permissions(dir / "st", fs::perms::all | fs::perms::sticky_bit);
+  std::ofstream(dir / "st/theirs") << "root's";
+  ASSERT_EQ(chmod((dir / "st/theirs").c_str(), c.mode), 0);
+  std::ofstream(dir / "st/mine") << "nobody's";
+  fs::create_directory(dir / "mine");
+  fs::create_symlink("../st/theirs", dir / "mine/link");
+  for (const char* name : {"st/mine", "mine", "mine/link"})
+    ASSERT_EQ(lchown((dir / name).c_str(), kNobodyUid, kNobodyGid), 0);
+  const std::optional<std::string> said = InChildAsOrdinaryUser([&] { return Refusal((dir / c.name).string()); });
+  ASSERT_TRUE(said) << "the child could not give up root";
+  std::string message = c.message;
+  for (size_t p; (p = message.find("{DIR}")) != std::string::npos;) message.replace(p, 5, dir.Path().string());
+  EXPECT_EQ(*said, message.empty() ? "" : "output file '" + (dir / c.name).string() + "' " + message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputTargetInAStickyFolder,
+    ::testing::Values(
+        StickyCase{"OthersWritableFile", "st/theirs", 0666, "cannot be replaced: another user's file in a sticky folder"},
+        StickyCase{"OthersReadOnlyFile", "st/theirs", 0644, "cannot be replaced: another user's file in a sticky folder"},
+        StickyCase{"LinkToIt", "mine/link", 0666,
+                   "(a link to '{DIR}/mine/../st/theirs') cannot be replaced: another user's file in a sticky folder"},
+        StickyCase{"OwnFile", "st/mine", 0666, ""},
+        StickyCase{"NewName", "st/new", 0666, ""}),
     NameFromWhat());
 
 }  // namespace
