@@ -21,6 +21,7 @@
 #include "platform/plist/PlistFile.h"
 #include "platform/plist/PlistLimits.h"
 #include "tests/support/PlistShapes.h"
+#include "tests/support/PlistWriting.h"
 #include "tests/support/ShapeCheckedReader.h"
 
 namespace {
@@ -86,11 +87,7 @@ struct Case {
 std::string Binary(const std::string& xml)
 {
   plist_t list = PlistFromBytes(xml);
-  char* bytes = nullptr;
-  uint32_t len = 0;
-  plist_to_bin(list, &bytes, &len);
-  std::string out(bytes, len);
-  plist_to_bin_free(bytes);
+  std::string out = plistwriting::ToBinary(list);
   plist_free(list);
   return out;
 }

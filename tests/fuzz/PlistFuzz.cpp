@@ -44,22 +44,13 @@ Measure MeasureTree(plist_t root)
       case PLIST_ARRAY:
         for (uint32_t i = 0; i < plist_array_get_size(node); ++i) todo.push_back({plist_array_get_item(node, i), level + 1});
         break;
-      case PLIST_DICT: {
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-          char* key = nullptr;
-          plist_t value = nullptr;
-          plist_dict_next_item(node, it, &key, &value);
-          if (!value) break;
+      case PLIST_DICT:
+        for (const auto& [key, value] : plistdump::DictItems(node)) {
           ++m.values;
-          m.bytes += std::strlen(key);
-          std::free(key);
+          m.bytes += key.size();
           todo.push_back({value, level + 1});
         }
-        std::free(it);
         break;
-      }
       default: break;
     }
     m.bytes += len;

@@ -46,11 +46,10 @@ struct Comparison {
   std::string now;             // this reader's tree, "(null)" when it refused
   PlistProblem problem = PlistProblem::kNone;  // why this reader refused
   std::string detail;          // what it said
-  bool repeatedKey = false;    // a dictionary before repeats a key, or holds one with a NUL
+  bool repeatedKey = false;    // a dictionary before repeats a key, or one holds U+0000 (not walked)
 };
 
-// Whether a dictionary in the list repeats a key or holds one with a NUL byte,
-// found without recursion.
+// Whether a dictionary in the list repeats a key, found without recursion.
 inline bool RepeatsAKey(plist_t root)
 {
   std::vector<plist_t> todo;
@@ -62,25 +61,10 @@ inline bool RepeatsAKey(plist_t root)
       for (uint32_t i = 0; i < plist_array_get_size(node); ++i) todo.push_back(plist_array_get_item(node, i));
     } else if (plist_get_node_type(node) == PLIST_DICT) {
       std::set<std::string> keys;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, it, &key, &value);
-        if (!value) break;
-        uint64_t len = 0;
-        const char* stored = plist_get_string_ptr(plist_dict_item_get_key(value), &len);
-        const bool cut = stored && std::string(stored, len).find('\0') != std::string::npos;
-        const bool repeated = !keys.insert(key).second;
-        std::free(key);
-        if (cut || repeated) {
-          std::free(it);
-          return true;
-        }
+      for (const auto& [key, value] : plistdump::DictItems(node)) {
+        if (!keys.insert(key).second) return true;
         todo.push_back(value);
       }
-      std::free(it);
     }
   }
   return false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <plist/plist.h>
@@ -95,6 +96,24 @@ inline void Leaf(std::string* out, plist_t n)
     default: *out += "?"; return;
   }
   *out += buf;
+}
+
+// The entries of a dictionary, in the order it holds them.
+inline std::vector<std::pair<std::string, plist_t>> DictItems(plist_t dict)
+{
+  std::vector<std::pair<std::string, plist_t>> items;
+  plist_dict_iter it = nullptr;
+  plist_dict_new_iter(dict, &it);
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(dict, it, &key, &value);
+    if (!value) break;
+    items.emplace_back(key, value);
+    std::free(key);
+  }
+  std::free(it);
+  return items;
 }
 
 inline std::string Dump(plist_t root)

@@ -19,6 +19,7 @@
 #include <plist/plist.h>
 
 #include "platform/plist/PlistLeaf.h"
+#include "tests/support/PlistDump.h"
 
 namespace plistwriting {
 
@@ -155,18 +156,7 @@ inline void Value(std::string* out, plist_t node, const Layout& layout, int dept
       return Element(out, layout, depth, "</array>");
     }
     case PLIST_DICT: {
-      std::vector<std::pair<std::string, plist_t>> items;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, it, &key, &value);
-        if (!value) break;
-        items.emplace_back(key, value);
-        std::free(key);
-      }
-      std::free(it);
+      std::vector<std::pair<std::string, plist_t>> items = plistdump::DictItems(node);
       if (layout.sortKeys)
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       if (items.empty() && layout.emptyTags) return Element(out, layout, depth, "<dict/>");
