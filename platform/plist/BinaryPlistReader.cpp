@@ -13,6 +13,13 @@ namespace {
 // more than eight bytes, the last eight.
 std::uint64_t BigEndian(const unsigned char* p, std::uint64_t size)
 {
+  // References and offsets are one, two or four bytes in most lists.
+  switch (size) {
+    case 1: return p[0];
+    case 2: return std::uint64_t{p[0]} << 8 | p[1];
+    case 4: return std::uint64_t{p[0]} << 24 | std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 | p[3];
+    default: break;
+  }
   std::uint64_t v = 0;
   for (std::uint64_t i = size > 8 ? size - 8 : 0; i < size; ++i) v = (v << 8) | p[i];
   return v;
@@ -171,9 +178,9 @@ class BinaryReader {
 
   // The characters of an ASCII string at [start, end). A string or key ends
   // at its first NUL, as the library reads one: its setters copy C strings.
-  std::string Ascii(std::uint64_t start, std::uint64_t end) const
+  std::string_view Ascii(std::uint64_t start, std::uint64_t end) const
   {
-    return std::string(reinterpret_cast<const char*>(p_ + start), end - start);
+    return std::string_view(reinterpret_cast<const char*>(p_ + start), end - start);
   }
 
   // The value that holds no other, its marker at `at`, what follows it (and
@@ -200,7 +207,10 @@ class BinaryReader {
         }
         break;
       case 0x4: return plist_new_data(reinterpret_cast<const char*>(p_ + start), size);
-      case 0x5: return plist_new_string(Ascii(start, end).c_str());
+      case 0x5:
+        // The library takes a string that ends with a NUL.
+        text_.assign(Ascii(start, end));
+        return plist_new_string(text_.c_str());
       default: break;
     }
     return LeafFromBinaryObject(p_ + at, end - at);
@@ -213,6 +223,7 @@ class BinaryReader {
   unsigned refSize_ = 0;
   std::uint64_t objects_ = 0;
   std::uint64_t table_ = 0;
+  std::string text_;  // the last ASCII string made, with its NUL
 };
 
 }  // namespace

@@ -56,11 +56,11 @@ bool PlistBuilder::Key(std::uint64_t weight)
   return CountKey(levels_[open_ - 1], weight);
 }
 
-void PlistBuilder::HoldKey(std::string key)
+void PlistBuilder::HoldKey(std::string_view key)
 {
   if (problem_ != PlistProblem::kNone) return;
   Level& level = levels_[open_ - 1];
-  level.key = std::move(key);
+  level.key.assign(key);
   level.hasKey = true;
 }
 

@@ -43,8 +43,8 @@ class PlistBuilder {
   // written, without the tags). Call only when WantsKey().
   bool Key(std::uint64_t weight);
 
-  // Holds the key counted for the value that follows.
-  void HoldKey(std::string key);
+  // Holds the key counted for the value that follows (a copy of it).
+  void HoldKey(std::string_view key);
 
   // Places a value made after Value() (the builder owns it from here): the
   // top value, the next item of an array, or the value of the key held. An

@@ -14,18 +14,23 @@ enum class Element { kNone, kPlist, kArray, kDict, kKey, kString, kInteger, kRea
 
 Element ElementNamed(const char* name)
 {
-  static constexpr struct {
-    const char* name;
-    Element element;
-  } kNames[] = {
-      {"plist", Element::kPlist},     {"array", Element::kArray}, {"dict", Element::kDict},
-      {"key", Element::kKey},         {"string", Element::kString}, {"integer", Element::kInteger},
-      {"real", Element::kReal},       {"date", Element::kDate},   {"data", Element::kData},
-      {"true", Element::kTrue},       {"false", Element::kFalse},
-  };
-  for (const auto& n : kNames)
-    if (std::strcmp(name, n.name) == 0) return n.element;
-  return Element::kNone;
+  // One comparison for each name but those beginning with 'd'.
+  const auto is = [name](const char* n, Element e) { return std::strcmp(name, n) == 0 ? e : Element::kNone; };
+  switch (name[0]) {
+    case 'p': return is("plist", Element::kPlist);
+    case 'a': return is("array", Element::kArray);
+    case 'k': return is("key", Element::kKey);
+    case 's': return is("string", Element::kString);
+    case 'i': return is("integer", Element::kInteger);
+    case 'r': return is("real", Element::kReal);
+    case 't': return is("true", Element::kTrue);
+    case 'f': return is("false", Element::kFalse);
+    case 'd':
+      if (Element e = is("dict", Element::kDict); e != Element::kNone) return e;
+      if (Element e = is("data", Element::kData); e != Element::kNone) return e;
+      return is("date", Element::kDate);
+    default: return Element::kNone;
+  }
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -180,7 +185,7 @@ class XmlReader {
     if (!builder_.Value(text ? value_.size() : 0)) return StopIfRefused();
     if (isKey_) {
       if (!builder_.Key(written)) return StopIfRefused();
-      builder_.HoldKey(std::move(value_));
+      builder_.HoldKey(value_);
       return;
     }
     plist_t value = nullptr;
@@ -201,10 +206,9 @@ class XmlReader {
 
   void Text(const char* s, std::size_t len)
   {
-    // A reference is handed over as text of its own, decoded; the text as
-    // written begins with its '&'.
-    const std::size_t at = EventStart();
-    const bool reference = !inCdata_ && at < text_.size() && text_[at] == '&';
+    // A reference is handed over as text of its own, decoded (at most four
+    // bytes); the text as written begins with its '&'.
+    const bool reference = len <= 4 && !inCdata_ && text_[EventStart()] == '&';
     if (leaf_ == Element::kNone) {
       bool blank = !reference;
       for (std::size_t i = 0; blank && i < len; ++i) blank = IsSpace(s[i]);

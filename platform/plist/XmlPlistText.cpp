@@ -1,9 +1,9 @@
 #include "platform/plist/XmlPlistText.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 #include "platform/plist/PlistLeaf.h"
 
@@ -33,28 +33,38 @@ plist_t DateFromText(const std::string& text, bool emptyTag)
   return NewDate(static_cast<double>(unixTime - kSince1970));
 }
 
-plist_t DataFromText(const std::string& text)
+plist_t DataFromText(std::string& text)
 {
-  std::vector<char> bytes;
-  bytes.reserve(text.size() / 4 * 3);
+  // The value of each character: 0 to 63 in the alphabet, -1 for '=', -2 (skipped) for any other.
+  constexpr int kSkip = -2;
+  static const auto kValue = [] {
+    std::array<signed char, 256> value{};
+    value.fill(-2);
+    for (int i = 0; i < 26; ++i) {
+      value['A' + i] = static_cast<signed char>(i);
+      value['a' + i] = static_cast<signed char>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<signed char>(52 + i);
+    value['+'] = 62;
+    value['/'] = 63;
+    value['='] = -1;
+    return value;
+  }();
+  // Four characters give at most three bytes: the bytes are written over the
+  // characters already read.
+  std::size_t bytes = 0;
   int group[4];
   int n = 0;
   for (const char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else if (c == '=') v = -1;
-    else continue;
+    const int v = kValue[static_cast<unsigned char>(c)];
+    if (v == kSkip) continue;
     group[n++] = v;
     if (n < 4) continue;
     n = 0;
     // Each byte is made of two neighbouring characters, and only where neither is '='.
-    if (group[0] >= 0 && group[1] >= 0) bytes.push_back(static_cast<char>(((group[0] << 2) | (group[1] >> 4)) & 0xFF));
-    if (group[1] >= 0 && group[2] >= 0) bytes.push_back(static_cast<char>(((group[1] << 4) | (group[2] >> 2)) & 0xFF));
-    if (group[2] >= 0 && group[3] >= 0) bytes.push_back(static_cast<char>(((group[2] << 6) | group[3]) & 0xFF));
+    if (group[0] >= 0 && group[1] >= 0) text[bytes++] = static_cast<char>(((group[0] << 2) | (group[1] >> 4)) & 0xFF);
+    if (group[1] >= 0 && group[2] >= 0) text[bytes++] = static_cast<char>(((group[1] << 4) | (group[2] >> 2)) & 0xFF);
+    if (group[2] >= 0 && group[3] >= 0) text[bytes++] = static_cast<char>(((group[2] << 6) | group[3]) & 0xFF);
   }
-  return plist_new_data(bytes.data(), bytes.size());
+  return plist_new_data(text.data(), bytes);
 }

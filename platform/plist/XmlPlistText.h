@@ -26,5 +26,5 @@ plist_t DateFromText(const std::string& text, bool emptyTag);
 // <data>: Base64 in groups of four characters, white space and characters
 // outside the alphabet skipped; a byte is made of two neighbouring characters
 // of a group where neither is '=', and a last group of fewer than four
-// characters is dropped.
-plist_t DataFromText(const std::string& text);
+// characters is dropped. The bytes are decoded over the text.
+plist_t DataFromText(std::string& text);
