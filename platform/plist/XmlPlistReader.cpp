@@ -125,7 +125,7 @@ class XmlReader {
       case Element::kNone: return Stop(std::string("an unknown element <") + name + ">");
       case Element::kPlist:
         // <plist> stands around the top value only.
-        if (plistSeen_ || builder_.Complete() || depth_ > 0) return Stop("a <plist> element inside another");
+        if (plistSeen_ || depth_ > 0) return Stop("a <plist> element inside another");
         plistSeen_ = true;
         if (!builder_.Element()) return StopIfRefused();
         break;
