@@ -100,7 +100,8 @@ TEST(PlistDifferential, RandomListsGiveTheSameTreeInEveryLayoutAndTheBinaryForm)
 }
 
 // Values written as empty elements, or with no text or only white space,
-// and strings that the library ends at a NUL, read as the library reads them.
+// numbers with white space around a comment, and strings that the library
+// ends at a NUL, read as the library reads them.
 TEST(PlistDifferential, EmptyValuesReadAsTheLibraryReadsThem)
 {
   using plistshapes::BinaryPlist;
@@ -110,6 +111,8 @@ TEST(PlistDifferential, EmptyValuesReadAsTheLibraryReadsThem)
           "<real/><real></real><data/><data></data><data> </data><string/><string></string><string> </string>"
           "<key/><key></key><true></true><false> </false><array></array><dict></dict></array>"),
       Xml("<dict><key></key><string/><key>a</key><dict/></dict>"),
+      // White space that begins a number is skipped only before any comment in it.
+      Xml("<array><integer><!-- c --> -5</integer><integer> <!-- c -->-5</integer><integer>\t+7</integer></array>"),
       BinaryPlist({plistshapes::ArrayObject({1, 2}), StringObject(std::string("a\0b", 3)),
                    {plistshapes::ContainerHead(0xD, 1), {1, 3}}, plistshapes::TrueObject()}),
   };

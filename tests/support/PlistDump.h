@@ -31,6 +31,18 @@ inline void Bytes(std::string* out, const char* p, std::uint64_t n)
   }
 }
 
+// Whether the library keeps the integer as unsigned (read from 16 bytes, or
+// from XML above 2^63 - 1): its binary writer then puts it out in 16 bytes.
+inline bool IsUnsigned(plist_t integer)
+{
+  char* bin = nullptr;
+  uint32_t len = 0;
+  plist_to_bin(integer, &bin, &len);
+  const bool wide = bin && len > 8 && static_cast<unsigned char>(bin[8]) == 0x14;
+  plist_to_bin_free(bin);
+  return wide;
+}
+
 inline void Leaf(std::string* out, plist_t n)
 {
   char buf[96];
@@ -44,7 +56,7 @@ inline void Leaf(std::string* out, plist_t n)
     case PLIST_UINT: {
       uint64_t v = 0;
       plist_get_uint_val(n, &v);
-      std::snprintf(buf, sizeof buf, "int(%llu)", static_cast<unsigned long long>(v));
+      std::snprintf(buf, sizeof buf, "%s(%llu)", IsUnsigned(n) ? "uint" : "int", static_cast<unsigned long long>(v));
       break;
     }
     case PLIST_REAL:

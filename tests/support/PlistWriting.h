@@ -107,13 +107,8 @@ inline void Value(std::string* out, plist_t node, const Layout& layout, int dept
     case PLIST_UINT: {
       uint64_t v = 0;
       plist_get_uint_val(node, &v);
-      // A value above 2^63 - 1 is written unsigned only where it was read so (a 16-byte integer).
-      char* bin = nullptr;
-      uint32_t len = 0;
-      plist_to_bin(node, &bin, &len);
-      const bool wide = bin && len > 8 && static_cast<unsigned char>(bin[8]) == 0x14;
-      plist_to_bin_free(bin);
-      if (wide) std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v));
+      // A value above 2^63 - 1 is written unsigned only where it was read so.
+      if (plistdump::IsUnsigned(node)) std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v));
       else std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
       return Element(out, layout, depth, std::string("<integer>") + buf + "</integer>");
     }
